@@ -1,0 +1,83 @@
+#pragma once
+// class Spinner : public engine::Component {
+//     void EachFrame() override { object().Rotate({0, 90 * Clock().DeltaTime(), 0}); }
+// };
+//
+// A component lives on one scene object, which owns it. Its hooks are called only by the
+// lifecycle code (see Object.h for the order); override the ones you need.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "engine/Handle.h"
+#include "engine/Math.h"
+#include "engine/Routine.h"
+
+namespace engine {
+
+class Object;
+class Runtime;
+
+// The argument of a named method call (tween "onupdate" targets, animation events).
+using MethodArg = std::variant<std::monostate, double, std::string, Vec3>;
+
+class Component : public Entity {
+public:
+    ~Component() override;
+
+    Object& object() const { return *object_; }
+    Runtime& runtime() const;
+
+    bool IsEnabled() const { return enabled_; }
+    // Enabling or disabling runs "when enabled"/"when disabled" at once when the object is
+    // active in the hierarchy. Disabling does not stop the routines started on this component.
+    void SetEnabled(bool on);
+    // True from "when enabled" up to "when disabled".
+    bool IsActiveAndEnabled() const { return activeEnabled_; }
+    bool HasStarted() const { return started_; }
+
+    // Routines run at once up to their first wait. They end when this component's object is
+    // deactivated or destroyed. Starting one on an inactive object logs a warning and does
+    // nothing (the returned id is empty).
+    RoutineId StartRoutine(Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopAllRoutines();
+
+    // Named methods: a small explicit table that tweens and animation events call by name.
+    bool CallMethod(std::string_view name, const MethodArg& arg = {});
+    bool HasMethod(std::string_view name) const;
+
+protected:
+    Component() = default;
+    void RegisterMethod(std::string name, std::function<void(const MethodArg&)> method);
+
+    virtual void OnCreated() {}
+    virtual void OnEnabled() {}
+    virtual void OnDisabled() {}
+    virtual void OnStarted() {}
+    virtual void EachFrame() {}
+    virtual void AfterFrame() {}
+    virtual void OnDestroyed() {}
+
+private:
+    friend class Object;
+    friend class Lifecycle;
+    friend class Scheduler;
+    friend class Runtime;
+
+    Object* object_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool activeEnabled_ = false;
+    bool started_ = false;
+    bool pendingStart_ = false;
+    bool destroyed_ = false;
+    int32_t updateIndex_ = -1;  // slot in the runtime's update list while active and enabled
+    std::vector<RoutineId> routines_;
+    std::vector<std::pair<std::string, std::function<void(const MethodArg&)>>> methods_;
+};
+
+}  // namespace engine

@@ -1,0 +1,171 @@
+#include "engine/Lifecycle.h"
+
+#include <exception>
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Runtime.h"
+
+namespace engine {
+namespace {
+
+// A hook that throws is logged and the lifecycle goes on: no exception leaves a frame.
+template <class Fn>
+void Guarded(Component& c, const char* hook, Fn&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Log::Error(std::string("\"") + hook + "\" of a component on \"" + c.object().name() + "\" failed: " + e.what());
+    } catch (...) {
+        Log::Error(std::string("\"") + hook + "\" of a component on \"" + c.object().name() + "\" failed");
+    }
+}
+
+}  // namespace
+
+struct Lifecycle::WalkGuard {
+    Runtime& rt;
+    explicit WalkGuard(Runtime& r) : rt(r) { ++rt.walkDepth_; }
+    ~WalkGuard() { --rt.walkDepth_; }
+};
+
+void Lifecycle::SetLive(Object& o, bool live) {
+    o.live_ = live;
+    for (auto& child : o.children_) {
+        child->scene_ = o.scene_;
+        SetLive(*child, live);
+    }
+}
+
+void Lifecycle::UpdateActivity(Object& o) {
+    const bool parentActive = o.parent_ == nullptr || o.parent_->activeInTree_;
+    const bool should = o.live_ && o.activeSelf_ && parentActive;
+    if (should == o.activeInTree_) return;
+    WalkGuard guard(Runtime::Current());
+    if (should) BecomeActive(o);
+    else BecomeInactive(o);
+}
+
+void Lifecycle::BecomeActive(Object& o) {
+    o.activeInTree_ = true;
+    // Indices, not iterators: hooks may add components and children.
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (c.destroyed_) continue;
+        if (!c.created_) {
+            c.created_ = true;
+            Guarded(c, "when created", [&] { c.OnCreated(); });
+            if (!o.activeInTree_) return;  // the hook deactivated its own object
+        }
+        if (c.enabled_ && !c.activeEnabled_) {
+            Enable(c);
+            if (!o.activeInTree_) return;
+        }
+    }
+    for (size_t i = 0; i < o.children_.size(); ++i) {
+        Object& child = *o.children_[i];
+        if (child.activeSelf_ && child.live_ && !child.activeInTree_) BecomeActive(child);
+        if (!o.activeInTree_) return;
+    }
+}
+
+void Lifecycle::BecomeInactive(Object& o) {
+    o.activeInTree_ = false;
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (c.activeEnabled_) Disable(c);
+        StopRoutines(c);
+    }
+    for (size_t i = 0; i < o.children_.size(); ++i) {
+        Object& child = *o.children_[i];
+        if (child.activeInTree_) BecomeInactive(child);
+    }
+}
+
+void Lifecycle::Enable(Component& c) {
+    Runtime& rt = Runtime::Current();
+    c.activeEnabled_ = true;
+    c.updateIndex_ = static_cast<int32_t>(rt.updateList_.size());
+    rt.updateList_.push_back(&c);
+    ++rt.updateCount_;
+    if (!c.started_ && !c.pendingStart_) {
+        c.pendingStart_ = true;
+        rt.pendingStart_.emplace_back(&c);
+    }
+    Guarded(c, "when enabled", [&] { c.OnEnabled(); });
+}
+
+void Lifecycle::Disable(Component& c) {
+    Runtime& rt = Runtime::Current();
+    c.activeEnabled_ = false;
+    if (c.updateIndex_ >= 0) {
+        rt.updateList_[c.updateIndex_] = nullptr;
+        rt.updateListHoles_ = true;
+        c.updateIndex_ = -1;
+        --rt.updateCount_;
+    }
+    Guarded(c, "when disabled", [&] { c.OnDisabled(); });
+}
+
+void Lifecycle::StopRoutines(Component& c) {
+    if (c.routines_.empty()) return;
+    auto ids = c.routines_;
+    for (RoutineId id : ids) Runtime::Current().scheduler().Stop(id);
+    c.routines_.clear();
+}
+
+void Lifecycle::ComponentAdded(Component& c) {
+    Object& o = c.object();
+    if (!o.activeInTree_) return;
+    WalkGuard guard(Runtime::Current());
+    c.created_ = true;
+    Guarded(c, "when created", [&] { c.OnCreated(); });
+    if (o.activeInTree_ && c.enabled_ && !c.activeEnabled_ && !c.destroyed_) Enable(c);
+}
+
+void Lifecycle::SetEnabled(Component& c, bool on) {
+    c.enabled_ = on;
+    Object& o = c.object();
+    if (!o.activeInTree_ || !c.created_ || c.destroyed_) return;
+    if (on && !c.activeEnabled_) Enable(c);
+    if (!on && c.activeEnabled_) Disable(c);
+}
+
+void Lifecycle::Start(Component& c) {
+    c.pendingStart_ = false;
+    if (c.started_ || !c.activeEnabled_ || c.destroyed_) return;
+    c.started_ = true;
+    Guarded(c, "when it starts", [&] { c.OnStarted(); });
+}
+
+void Lifecycle::Update(Component& c) {
+    Guarded(c, "each frame", [&] { c.EachFrame(); });
+}
+
+void Lifecycle::LateUpdate(Component& c) {
+    Guarded(c, "after each frame", [&] { c.AfterFrame(); });
+}
+
+void Lifecycle::DestroyHooks(Object& o) {
+    Runtime& rt = Runtime::Current();
+    WalkGuard guard(rt);
+    if (o.activeInTree_) BecomeInactive(o);
+    for (size_t i = 0; i < o.components_.size(); ++i) DestroyComponentHooks(*o.components_[i]);
+    for (size_t i = 0; i < o.children_.size(); ++i) {
+        o.children_[i]->destroyMarked_ = true;
+        DestroyHooks(*o.children_[i]);
+    }
+    rt.tweens().StopAll(o);
+}
+
+void Lifecycle::DestroyComponentHooks(Component& c) {
+    if (c.destroyed_) return;
+    if (c.activeEnabled_) Disable(c);
+    StopRoutines(c);
+    c.destroyed_ = true;
+    if (c.created_) Guarded(c, "when destroyed", [&] { c.OnDestroyed(); });
+}
+
+}  // namespace engine

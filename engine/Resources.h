@@ -1,0 +1,53 @@
+#pragma once
+// runtime.resources().RegisterTemplate("SceneSave", BuildSceneSave);
+// if (auto* t = runtime.resources().FindTemplate("SceneSave")) runtime.Instantiate(*t, nullptr);
+// std::optional<std::string> json = runtime.resources().ReadText("trips/velunor.json");
+//
+// Shipped resources by path: object templates registered in code by the app, and files
+// under the assets folder (authored records, sprites). Paths are relative, with "/"
+// separators; a path that climbs out of the assets folder is refused.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Object;
+
+// A picture shipped with the app, named by its resource path; the desktop loads it.
+struct Sprite {
+    std::string path;
+    friend bool operator==(const Sprite&, const Sprite&) = default;
+};
+
+class Resources {
+public:
+    using Template = std::function<void(Object&)>;
+
+    void SetAssetsFolder(std::filesystem::path folder) { assets_ = std::move(folder); }
+    const std::filesystem::path& AssetsFolder() const { return assets_; }
+
+    void RegisterTemplate(std::string path, Template build);
+    const Template* FindTemplate(std::string_view path) const;
+
+    // The file's bytes, or nothing when it is absent, unreadable or outside the folder.
+    std::optional<std::string> ReadText(std::string_view path) const;
+    // The resource's location on disk, or nothing as above.
+    std::optional<std::filesystem::path> Resolve(std::string_view path) const;
+    // The relative paths of the files in a resource folder, sorted.
+    std::vector<std::string> List(std::string_view folder) const;
+
+    // The assets folder: VELUNOR_ASSETS_DIR if set, else "assets" beside or above the
+    // program, else the one this build was configured with.
+    static std::filesystem::path FindAssetsFolder();
+
+private:
+    std::filesystem::path assets_;
+    std::map<std::string, Template, std::less<>> templates_;
+};
+
+}  // namespace engine

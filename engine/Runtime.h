@@ -1,0 +1,130 @@
+#pragma once
+// RuntimeOptions options; options.fixedStep = 1.0 / 60;   // tests: a fixed clock
+// Runtime runtime(options);
+// runtime.scenes().AddToBuildList("Menu", BuildMenu);
+// runtime.scenes().LoadNow(0); runtime.Frame();
+//
+// The runtime owns every service and runs the frame. One runtime is current at a time
+// (Runtime::Current()); components reach services through it. Its frame, in order:
+//   1 apply a pending scene load     2 advance the frame clock     3 read input
+//   4 pump the network               5 start components            6 per-frame updates
+//   7 routines and timers            8 tweens                      9 late updates
+//   10 draw (desktop only)           11 end-of-frame waits         12 destroy what was marked
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Clock.h"
+#include "engine/Input.h"
+#include "engine/Object.h"
+#include "engine/Platform.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/Scheduler.h"
+#include "engine/Screen.h"
+#include "engine/Tweens.h"
+
+namespace engine {
+
+class Settings;
+class UsageEvents;
+
+struct RuntimeOptions {
+    // Where stored settings, usage events and cached files go; empty: DataFolder().
+    std::filesystem::path dataFolder;
+    // Shipped resources; empty: the assets folder found next to the program or configured.
+    std::filesystem::path assetsFolder;
+    // A fixed frame step (tests); unset: real time.
+    std::optional<double> fixedStep;
+};
+
+class Runtime {
+public:
+    explicit Runtime(RuntimeOptions options = {});
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    static Runtime& Current();
+    static bool HasCurrent();
+
+    void Frame();
+    void RunFrames(int count);
+    // Runs frames until the frame clock has advanced by at least `seconds`.
+    void RunFor(double seconds);
+
+    Clock& clock() { return clock_; }
+    Scheduler& scheduler() { return *scheduler_; }
+    SceneManager& scenes() { return *scenes_; }
+    Tweens& tweens() { return *tweens_; }
+    Screen& screen() { return screen_; }
+    Input& input() { return input_; }
+    Platform& platform() { return platform_; }
+    Resources& resources() { return resources_; }
+    Settings& settings() { return *settings_; }
+    UsageEvents& events() { return *events_; }
+    const std::filesystem::path& dataFolder() const { return dataFolder_; }
+
+    // Destruction: deferred to the end of the frame, or at once (see Object.h).
+    void Destroy(Object* object);
+    void Destroy(Component* component);
+    void DestroyNow(Object* object);
+    // Builds a subtree from a template under `parent` (or as a root of the active scene).
+    Object* Instantiate(const std::function<void(Object&)>& build, Object* parent, std::string name = "Object");
+
+    // Hooks the network pump (step 4) and the desktop's draw (step 10).
+    void SetNetworkPump(std::function<void()> pump) { networkPump_ = std::move(pump); }
+    void SetDrawHook(std::function<void()> draw) { draw_ = std::move(draw); }
+    // Extra work after the late updates, before drawing (UI layout, the simulated display).
+    void AddFrameHook(std::function<void()> hook) { frameHooks_.push_back(std::move(hook)); }
+
+    // The update list: components that are active and enabled, in the order enabled.
+    size_t UpdateListSize() const { return updateCount_; }
+    bool IsWalkingTree() const { return walkDepth_ > 0; }
+
+private:
+    friend class Lifecycle;
+    friend class Component;
+    friend class SceneManager;
+
+    void RunStarts();
+    void RunUpdates(bool late);
+    void CompactUpdateList();
+    void DestroyMarked();
+
+    RuntimeOptions options_;
+    std::filesystem::path dataFolder_;
+    Clock clock_;
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<Tweens> tweens_;
+    Screen screen_;
+    Input input_;
+    Platform platform_;
+    Resources resources_;
+    std::unique_ptr<Settings> settings_;
+    std::unique_ptr<UsageEvents> events_;
+
+    std::vector<Component*> updateList_;
+    size_t updateCount_ = 0;
+    bool updateListHoles_ = false;
+    std::vector<Handle<Component>> pendingStart_;
+    std::vector<Handle<Object>> destroyQueue_;
+    std::vector<Handle<Component>> componentDestroyQueue_;
+    int walkDepth_ = 0;
+
+    std::function<void()> networkPump_;
+    std::function<void()> draw_;
+    std::vector<std::function<void()>> frameHooks_;
+    Runtime* previous_ = nullptr;
+};
+
+// Short forms for components.
+inline Runtime& RT() { return Runtime::Current(); }
+inline void Destroy(Object* o) { Runtime::Current().Destroy(o); }
+inline void Destroy(Component* c) { Runtime::Current().Destroy(c); }
+
+}  // namespace engine

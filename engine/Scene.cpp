@@ -1,0 +1,169 @@
+#include "engine/Scene.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/Lifecycle.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+
+namespace engine {
+
+Scene::~Scene() = default;
+
+Object* Scene::CreateRoot(std::string name) {
+    auto object = std::make_unique<Object>(std::move(name));
+    Object* raw = object.get();
+    raw->scene_ = this;
+    raw->live_ = live_;
+    roots_.push_back(std::move(object));
+    if (live_) Lifecycle::UpdateActivity(*raw);
+    return raw;
+}
+
+Object* Scene::FindPath(std::string_view path) const {
+    const size_t slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    for (const auto& root : roots_) {
+        if (root->name() != first) continue;
+        if (slash == std::string_view::npos) return root.get();
+        if (Object* found = root->FindPath(path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+SceneManager::SceneManager(Runtime& runtime) : runtime_(runtime), kept_(std::make_unique<Scene>("KeptAcrossLoads", -1)) {
+    kept_->live_ = true;
+}
+
+SceneManager::~SceneManager() = default;
+
+void SceneManager::AddToBuildList(std::string name, Builder builder) {
+    buildList_.emplace_back(std::move(name), std::move(builder));
+}
+
+int SceneManager::BuildIndexOf(std::string_view name) const {
+    for (size_t i = 0; i < buildList_.size(); ++i)
+        if (buildList_[i].first == name) return static_cast<int>(i);
+    return -1;
+}
+
+bool SceneManager::LoadNow(std::string_view name, LoadMode mode) {
+    const int index = BuildIndexOf(name);
+    if (index < 0) {
+        Log::Error("Scene '" + std::string(name) + "' couldn't be loaded because it is not in the build list");
+        return false;
+    }
+    return LoadNow(index, mode);
+}
+
+bool SceneManager::LoadNow(int buildIndex, LoadMode mode) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
+        Log::Error("Scene with build index " + std::to_string(buildIndex) +
+                   " couldn't be loaded because it is not in the build list");
+        return false;
+    }
+    pendingNow_ = Pending{buildIndex, mode, nullptr, 0};
+    return true;
+}
+
+std::shared_ptr<SceneLoad> SceneManager::LoadInBackground(std::string_view name, LoadMode mode) {
+    const int index = BuildIndexOf(name);
+    if (index < 0) {
+        Log::Error("Scene '" + std::string(name) + "' couldn't be loaded because it is not in the build list");
+        return nullptr;
+    }
+    auto load = std::make_shared<SceneLoad>();
+    load->name = std::string(name);
+    background_.push_back(Pending{index, mode, load, kBackgroundFrames});
+    return load;
+}
+
+void SceneManager::Unload(Scene* scene) {
+    if (scene != nullptr && scene != kept_.get()) toUnload_.push_back(scene);
+}
+
+void SceneManager::KeepAcrossLoads(Object& object) {
+    Object& root = *object.Root();
+    if (root.scene_ == kept_.get()) return;
+    auto& from = root.scene_->roots_;
+    auto it = std::find_if(from.begin(), from.end(), [&](const auto& p) { return p.get() == &root; });
+    if (it == from.end()) return;
+    std::unique_ptr<Object> owned = std::move(*it);
+    from.erase(it);
+    owned->scene_ = kept_.get();
+    Lifecycle::SetLive(*owned, true);
+    kept_->roots_.push_back(std::move(owned));
+    Lifecycle::UpdateActivity(root);
+}
+
+void SceneManager::AddLoadedListener(EntityId owner, LoadedListener listener) {
+    listeners_.emplace_back(owner, std::move(listener));
+}
+
+void SceneManager::ApplyPending() {
+    for (Scene* scene : std::exchange(toUnload_, {})) {
+        auto it = std::find_if(loaded_.begin(), loaded_.end(), [&](const auto& p) { return p.get() == scene; });
+        if (it == loaded_.end()) continue;
+        std::unique_ptr<Scene> owned = std::move(*it);
+        loaded_.erase(it);
+        while (owned->RootCount() > 0) runtime_.DestroyNow(owned->Root(owned->RootCount() - 1));
+    }
+    // Background loads finish after a few frames; the earliest that finishes is applied.
+    for (size_t i = 0; i < background_.size();) {
+        Pending& p = background_[i];
+        if (--p.framesLeft > 0) {
+            p.load->progress = 0.9f * (1.0f - static_cast<float>(p.framesLeft) / kBackgroundFrames);
+            ++i;
+            continue;
+        }
+        Pending done = p;
+        background_.erase(background_.begin() + static_cast<long>(i));
+        Apply(done);
+        done.load->progress = 1.0f;
+        done.load->done = true;
+    }
+    if (pendingNow_) {
+        Pending p = *pendingNow_;
+        pendingNow_.reset();
+        Apply(p);
+    }
+}
+
+void SceneManager::Apply(const Pending& pending) {
+    const auto& [name, builder] = buildList_[pending.buildIndex];
+    if (pending.mode == LoadMode::Replace) {
+        while (!loaded_.empty()) {
+            std::unique_ptr<Scene> old = std::move(loaded_.back());
+            loaded_.pop_back();
+            while (old->RootCount() > 0) runtime_.DestroyNow(old->Root(old->RootCount() - 1));
+        }
+    }
+    auto scene = std::make_unique<Scene>(name, pending.buildIndex);
+    Scene* raw = scene.get();
+    try {
+        builder(*raw);
+    } catch (const std::exception& e) {
+        Log::Error("Scene '" + name + "' failed while it was built: " + e.what());
+    }
+    loaded_.push_back(std::move(scene));
+    raw->live_ = true;
+    for (size_t i = 0; i < raw->roots_.size(); ++i) {
+        Object& root = *raw->roots_[i];
+        Lifecycle::SetLive(root, true);
+        Lifecycle::UpdateActivity(root);
+    }
+    // Listeners whose owner is gone are dropped.
+    std::erase_if(listeners_, [](const auto& l) { return EntityRegistry::Lookup(l.first) == nullptr; });
+    auto listeners = listeners_;
+    for (auto& [owner, listener] : listeners) {
+        if (EntityRegistry::Lookup(owner) == nullptr) continue;
+        try {
+            listener(*raw);
+        } catch (const std::exception& e) {
+            Log::Error(std::string("A scene-loaded listener failed: ") + e.what());
+        }
+    }
+}
+
+}  // namespace engine

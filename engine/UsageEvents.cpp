@@ -1,0 +1,103 @@
+#include "engine/UsageEvents.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <boost/json.hpp>
+#include <unicode/unistr.h>
+
+#include "engine/Log.h"
+#include "engine/Utf16.h"
+
+namespace engine {
+namespace {
+
+UsageEvents* g_current = nullptr;
+
+std::string ValidUtf8(std::string_view name) {
+    if (IsValidUtf8(name)) return std::string(name);
+    std::string repaired;
+    icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size())))
+        .toUTF8String(repaired);
+    return repaired;
+}
+
+}  // namespace
+
+std::unique_ptr<UsageEvents> UsageEvents::Open(const std::filesystem::path& file) {
+    std::unique_ptr<UsageEvents> events(new UsageEvents());
+    events->file_ = file;
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    // O_APPEND makes every line land at the end even if another process appends as well.
+    if (!ec) events->fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (events->fd_ < 0) {
+        const std::string reason = ec ? ec.message() : std::strerror(errno);
+        Log::Warning("Usage events: cannot open " + file.string() + " (" + reason +
+                     "); events are kept in memory only. Check that the data folder is writable.");
+    }
+    return events;
+}
+
+UsageEvents& UsageEvents::Current() {
+    if (g_current != nullptr) return *g_current;
+    static UsageEvents standIn;
+    return standIn;
+}
+
+void UsageEvents::SetCurrent(UsageEvents* events) { g_current = events; }
+
+UsageEvents::~UsageEvents() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void UsageEvents::SetWallClock(WallClock clock) { clock_ = std::move(clock); }
+
+void UsageEvents::Send(std::string_view name) {
+    try {
+        const auto now = clock_ ? clock_() : std::chrono::system_clock::now();
+        recorded_.push_back({ValidUtf8(name), FormatTime(now)});
+        Append(recorded_.back());
+    } catch (const std::exception& e) {
+        Log::Warning(std::string("Usage events: could not record an event: ") + e.what());
+    }
+}
+
+void UsageEvents::Append(const UsageEvent& event) {
+    if (fd_ < 0) return;
+    std::string line = boost::json::serialize(boost::json::object{{"event", event.name}, {"time", event.time}});
+    line += '\n';
+    // One write per line is the flush: nothing waits in a buffer if the process dies.
+    size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            Log::Warning("Usage events: cannot append to " + file_.string() + " (" + std::strerror(errno) +
+                         "); the event is kept in memory only");
+            return;
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
+std::string UsageEvents::FormatTime(std::chrono::system_clock::time_point time) {
+    using namespace std::chrono;
+    const auto ms = floor<milliseconds>(time);
+    const auto day = floor<days>(ms);
+    const year_month_day date{day};
+    const hh_mm_ss<milliseconds> clock{ms - day};
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+                  static_cast<int>(clock.seconds().count()), static_cast<int>(clock.subseconds().count()));
+    return text;
+}
+
+}  // namespace engine

@@ -1,0 +1,155 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/Runtime.h"
+#include "tests/support/Recorder.h"
+#include "tests/support/TestRuntime.h"
+
+using engine::Handle;
+using engine::Object;
+using testing::ElementsAre;
+using velunor_test::Recorder;
+
+class LifecycleTest : public velunor_test::RuntimeTest {
+protected:
+    std::vector<std::string> journal;
+};
+
+TEST_F(LifecycleTest, SceneLoadRunsCreationAndEnablingParentFirstThenStartBeforeUpdate) {
+    LoadScene("S", [&](engine::Scene& s) {
+        Object* root = s.CreateRoot("root");
+        root->Add<Recorder>(&journal, "a");
+        root->CreateChild("child")->Add<Recorder>(&journal, "b");
+        root->Add<Recorder>(&journal, "c");
+        EXPECT_TRUE(journal.empty()) << "no hooks while the scene is being built";
+    });
+    EXPECT_THAT(journal, ElementsAre("a:created", "a:enabled", "c:created", "c:enabled", "b:created", "b:enabled",
+                                     "a:started", "c:started", "b:started", "a:update", "c:update", "b:update",
+                                     "a:late", "c:late", "b:late"));
+}
+
+TEST_F(LifecycleTest, InactiveObjectWaitsForActivationWhichRunsInsideTheCall) {
+    Object* obj = nullptr;
+    LoadScene("S", [&](engine::Scene& s) {
+        obj = s.CreateRoot("late");
+        obj->Deactivate();
+        obj->Add<Recorder>(&journal, "r");
+    });
+    runtime->RunFrames(3);
+    EXPECT_TRUE(journal.empty());
+    obj->Activate();
+    EXPECT_THAT(journal, ElementsAre("r:created", "r:enabled"));
+    journal.clear();
+    obj->Deactivate();
+    obj->Activate();
+    EXPECT_THAT(journal, ElementsAre("r:disabled", "r:enabled")) << "created only once";
+    journal.clear();
+    runtime->Frame();
+    EXPECT_THAT(journal, ElementsAre("r:started", "r:update", "r:late"));
+}
+
+TEST_F(LifecycleTest, ComponentAddedToLiveObjectGetsHooksAtOnceAndDisabledOneMissesUpdates) {
+    engine::Scene& s = LoadScene("S");
+    Object* obj = s.CreateRoot("o");
+    auto* r = obj->Add<Recorder>(&journal, "r");
+    EXPECT_THAT(journal, ElementsAre("r:created", "r:enabled"));
+    r->SetEnabled(false);
+    journal.clear();
+    runtime->RunFrames(2);
+    EXPECT_TRUE(journal.empty()) << "a component disabled before its start waits";
+    r->SetEnabled(true);
+    runtime->Frame();
+    EXPECT_THAT(journal, ElementsAre("r:enabled", "r:started", "r:update", "r:late"));
+}
+
+TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameAndHandlesGoEmpty) {
+    engine::Scene& s = LoadScene("S");
+    Object* parent = s.CreateRoot("p");
+    auto* a = parent->Add<Recorder>(&journal, "a");
+    auto* b = parent->CreateChild("c")->Add<Recorder>(&journal, "b");
+    Handle<Object> hp = parent;
+    Handle<Recorder> ha = a, hb = b;
+    Handle<Recorder> never;
+    runtime->Frame();
+    journal.clear();
+
+    a->onUpdate = [&](Recorder& self) { engine::Destroy(&self.object()); };
+    runtime->Frame();
+    EXPECT_THAT(journal, ElementsAre("a:update", "b:update", "a:late", "b:late", "a:disabled", "b:disabled",
+                                     "a:destroyed", "b:destroyed"));
+    EXPECT_FALSE(hp) ;
+    EXPECT_TRUE(hp.IsDestroyed());
+    EXPECT_TRUE(hb.IsDestroyed());
+    EXPECT_EQ(ha.Get(), nullptr);
+    EXPECT_FALSE(never.IsDestroyed()) << "never set is not destroyed";
+    EXPECT_FALSE(never.IsSet());
+    EXPECT_EQ(s.RootCount(), 0u);
+}
+
+TEST_F(LifecycleTest, DestroyNowDuringActivationIsQueuedWithAWarning) {
+    engine::Scene& s = LoadScene("S");
+    Object* obj = s.CreateRoot("o");
+    obj->Deactivate();
+    auto* r = obj->Add<Recorder>(&journal, "r");
+    r->onEnabled = [&](Recorder& self) { runtime->DestroyNow(&self.object()); };
+    Handle<Object> h = obj;
+    obj->Activate();
+    EXPECT_TRUE(h) << "still alive inside the walk";
+    EXPECT_TRUE(log->Contains(engine::LogLevel::Warning, "use Destroy from hooks"));
+    runtime->Frame();
+    EXPECT_TRUE(h.IsDestroyed());
+}
+
+TEST_F(LifecycleTest, HookThatThrowsIsLoggedAndTheFrameGoesOn) {
+    engine::Scene& s = LoadScene("S");
+    Object* obj = s.CreateRoot("o");
+    auto* bad = obj->Add<Recorder>(&journal, "bad");
+    obj->Add<Recorder>(&journal, "good");
+    bad->onUpdate = [](Recorder&) { throw std::runtime_error("boom"); };
+    runtime->RunFrames(2);
+    EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "boom"));
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "good:update"), 2);
+}
+
+TEST_F(LifecycleTest, TemplateInstantiationRunsHooksOnlyWhenAttached) {
+    engine::Scene& s = LoadScene("S");
+    Object* parent = s.CreateRoot("p");
+    Object* made = runtime->Instantiate([&](Object& root) {
+        root.Add<Recorder>(&journal, "t");
+        root.CreateChild("inner")->Add<Recorder>(&journal, "u");
+        EXPECT_TRUE(journal.empty());
+    }, parent, "Copy");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(parent->FindPath("Copy/inner")->name(), "inner");
+    EXPECT_THAT(journal, ElementsAre("t:created", "t:enabled", "u:created", "u:enabled"));
+}
+
+TEST_F(LifecycleTest, ReparentingUnderAnInactiveParentDisables) {
+    engine::Scene& s = LoadScene("S");
+    Object* off = s.CreateRoot("off");
+    off->Deactivate();
+    Object* obj = s.CreateRoot("o");
+    obj->Add<Recorder>(&journal, "r");
+    journal.clear();
+    ASSERT_TRUE(obj->SetParent(off));
+    EXPECT_THAT(journal, ElementsAre("r:disabled"));
+    EXPECT_FALSE(obj->IsActiveInTree());
+    EXPECT_TRUE(obj->IsActiveSelf());
+    EXPECT_FALSE(off->SetParent(obj)) << "cycles are refused";
+}
+
+TEST(TransformTest, WorldPositionFollowsParentsAndRoundTrips) {
+    Object parent("p");
+    parent.localPosition = {10, 0, 0};
+    parent.localScale = {2, 2, 2};
+    parent.localRotation = engine::Quat::FromEuler({0, 0, 90});
+    Object* kid = parent.CreateChild("k");
+    kid->localPosition = {1, 0, 0};
+    const engine::Vec3 w = kid->WorldPosition();
+    EXPECT_NEAR(w.x, 10, 1e-4);
+    EXPECT_NEAR(w.y, 2, 1e-4);
+    kid->SetWorldPosition({0, 0, 0});
+    const engine::Vec3 back = kid->WorldPosition();
+    EXPECT_NEAR(back.x, 0, 1e-4);
+    EXPECT_NEAR(back.y, 0, 1e-4);
+}

@@ -1,0 +1,87 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/Runtime.h"
+#include "tests/support/Recorder.h"
+#include "tests/support/TestRuntime.h"
+
+using engine::Handle;
+using engine::Object;
+using testing::ElementsAre;
+using velunor_test::Recorder;
+
+class SceneTest : public velunor_test::RuntimeTest {
+protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        auto& scenes = runtime->scenes();
+        scenes.AddToBuildList("First", [this](engine::Scene& s) { s.CreateRoot("one")->Add<Recorder>(&journal, "1"); });
+        scenes.AddToBuildList("Second", [this](engine::Scene& s) { s.CreateRoot("two")->Add<Recorder>(&journal, "2"); });
+    }
+    std::vector<std::string> journal;
+};
+
+TEST_F(SceneTest, LoadAtOnceReplacesAtTheStartOfTheNextFrameAndKeptObjectsSurvive) {
+    auto& scenes = runtime->scenes();
+    ASSERT_TRUE(scenes.LoadNow("First"));
+    EXPECT_EQ(scenes.Active(), nullptr);
+    runtime->Frame();
+    ASSERT_EQ(scenes.Active()->name(), "First");
+    Object* keeper = scenes.Active()->CreateRoot("keeper");
+    keeper->Add<Recorder>(&journal, "k");
+    scenes.KeepAcrossLoads(*keeper);
+    Handle<Object> one = scenes.Active()->FindPath("one");
+    journal.clear();
+
+    int heard = 0;
+    scenes.AddLoadedListener(keeper->Id(), [&](engine::Scene& s) { heard += s.name() == "Second"; });
+    ASSERT_TRUE(scenes.LoadNow(1));
+    runtime->Frame();
+    EXPECT_EQ(scenes.Active()->name(), "Second");
+    EXPECT_EQ(scenes.Active()->buildIndex(), 1);
+    EXPECT_TRUE(one.IsDestroyed());
+    EXPECT_TRUE(keeper->IsActiveInTree());
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(scenes.FindAll<Recorder>().size(), 2u) << "the kept object is found across scenes";
+    EXPECT_THAT(std::vector<std::string>(journal.begin(), journal.begin() + 4),
+                ElementsAre("1:disabled", "1:destroyed", "2:created", "2:enabled"));
+}
+
+TEST_F(SceneTest, UnknownNameOrIndexIsLoggedAndChangesNothing) {
+    auto& scenes = runtime->scenes();
+    scenes.LoadNow("First");
+    runtime->Frame();
+    EXPECT_FALSE(scenes.LoadNow("Nowhere"));
+    EXPECT_FALSE(scenes.LoadNow(7));
+    EXPECT_EQ(scenes.LoadInBackground("Nowhere"), nullptr);
+    runtime->Frame();
+    EXPECT_EQ(scenes.Active()->name(), "First");
+    EXPECT_EQ(log->Count(engine::LogLevel::Error), 3u);
+    EXPECT_TRUE(log->Contains("'Nowhere'"));
+}
+
+TEST_F(SceneTest, BackgroundLoadCompletesAfterAFewFramesAndCanBeAwaited) {
+    auto& scenes = runtime->scenes();
+    scenes.LoadNow("First");
+    runtime->Frame();
+    struct Host : engine::Component {};
+    Object* o = scenes.Active()->CreateRoot("loader");
+    scenes.KeepAcrossLoads(*o);
+    auto* host = o->Add<Host>();
+    auto load = scenes.LoadInBackground("Second", engine::LoadMode::Add);
+    ASSERT_NE(load, nullptr);
+    bool resumed = false;
+    auto wait = [&]() -> engine::Routine {
+        co_await engine::WaitFor(load);
+        resumed = true;
+    };
+    host->StartRoutine(wait());
+    runtime->Frame();
+    EXPECT_FALSE(load->done);
+    EXPECT_GT(load->progress, 0.0f);
+    runtime->RunFrames(engine::SceneManager::kBackgroundFrames);
+    EXPECT_TRUE(load->done);
+    EXPECT_TRUE(resumed);
+    ASSERT_EQ(scenes.Loaded().size(), 2u) << "added beside the first";
+    EXPECT_EQ(scenes.Active()->name(), "Second");
+}
