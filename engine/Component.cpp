@@ -1,6 +1,7 @@
 #include "engine/Component.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/Lifecycle.h"
 #include "engine/Log.h"
@@ -14,13 +15,11 @@ Component::~Component() {
     // a component freed with its runtime.
     if (Runtime::HasCurrent()) {
         Runtime& rt = Runtime::Current();
-        if (updateIndex_ >= 0 && updateIndex_ < static_cast<int32_t>(rt.updateList_.size()) &&
-            rt.updateList_[updateIndex_] == this) {
-            rt.updateList_[updateIndex_] = nullptr;
-            rt.updateListHoles_ = true;
-            --rt.updateCount_;
-        }
-        for (RoutineId id : std::vector<RoutineId>(routines_)) rt.scheduler().Stop(id);
+        if (activeEnabled_) --rt.updateCount_;
+        if (updateIndex_ >= 0) rt.updateList_[updateIndex_] = nullptr;
+        if (lateIndex_ >= 0) rt.lateList_[lateIndex_] = nullptr;
+        rt.updateListHoles_ = true;
+        for (RoutineId id : std::exchange(routines_, {})) rt.scheduler().Stop(id);
     }
 }
 
@@ -43,7 +42,8 @@ void Component::StopRoutine(RoutineId id) {
 }
 
 void Component::StopAllRoutines() {
-    for (RoutineId id : std::vector<RoutineId>(routines_)) Runtime::Current().scheduler().Stop(id);
+    // Taken first, so that each stop does not search the list.
+    for (RoutineId id : std::exchange(routines_, {})) Runtime::Current().scheduler().Stop(id);
 }
 
 void Component::RegisterMethod(std::string name, std::function<void(const MethodArg&)> method) {

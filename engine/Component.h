@@ -58,8 +58,10 @@ protected:
     virtual void OnEnabled() {}
     virtual void OnDisabled() {}
     virtual void OnStarted() {}
-    virtual void EachFrame() {}
-    virtual void AfterFrame() {}
+    // The base versions only note that the class has no such hook, so that the frame
+    // stops calling it.
+    virtual void EachFrame() { noUpdate_ = true; }
+    virtual void AfterFrame() { noLate_ = true; }
     virtual void OnDestroyed() {}
 
 private:
@@ -75,7 +77,10 @@ private:
     bool started_ = false;
     bool pendingStart_ = false;
     bool destroyed_ = false;
-    int32_t updateIndex_ = -1;  // slot in the runtime's update list while active and enabled
+    bool noUpdate_ = false;
+    bool noLate_ = false;
+    int32_t updateIndex_ = -1;  // slots in the runtime's update lists while active and enabled
+    int32_t lateIndex_ = -1;
     std::vector<RoutineId> routines_;
     std::vector<std::pair<std::string, std::function<void(const MethodArg&)>>> methods_;
 };

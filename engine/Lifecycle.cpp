@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "engine/Component.h"
 #include "engine/Log.h"
@@ -21,6 +22,12 @@ void Guarded(Component& c, const char* hook, Fn&& fn) {
     } catch (...) {
         Log::Error(std::string("\"") + hook + "\" of a component on \"" + c.object().name() + "\" failed");
     }
+}
+
+void ReportFailure(const Component* c, bool late, const char* what) {
+    std::string where = c != nullptr ? " on \"" + c->object().name() + "\"" : std::string();
+    Log::Error(std::string("\"") + (late ? "after each frame" : "each frame") + "\" of a component" + where +
+               " failed: " + what);
 }
 
 }  // namespace
@@ -87,9 +94,15 @@ void Lifecycle::BecomeInactive(Object& o) {
 void Lifecycle::Enable(Component& c) {
     Runtime& rt = Runtime::Current();
     c.activeEnabled_ = true;
-    c.updateIndex_ = static_cast<int32_t>(rt.updateList_.size());
-    rt.updateList_.push_back(&c);
     ++rt.updateCount_;
+    if (!c.noUpdate_) {
+        c.updateIndex_ = static_cast<int32_t>(rt.updateList_.size());
+        rt.updateList_.push_back(&c);
+    }
+    if (!c.noLate_) {
+        c.lateIndex_ = static_cast<int32_t>(rt.lateList_.size());
+        rt.lateList_.push_back(&c);
+    }
     if (!c.started_ && !c.pendingStart_) {
         c.pendingStart_ = true;
         rt.pendingStart_.emplace_back(&c);
@@ -100,20 +113,14 @@ void Lifecycle::Enable(Component& c) {
 void Lifecycle::Disable(Component& c) {
     Runtime& rt = Runtime::Current();
     c.activeEnabled_ = false;
-    if (c.updateIndex_ >= 0) {
-        rt.updateList_[c.updateIndex_] = nullptr;
-        rt.updateListHoles_ = true;
-        c.updateIndex_ = -1;
-        --rt.updateCount_;
-    }
+    --rt.updateCount_;
+    LeaveLists(c, true, true);
     Guarded(c, "when disabled", [&] { c.OnDisabled(); });
 }
 
 void Lifecycle::StopRoutines(Component& c) {
     if (c.routines_.empty()) return;
-    auto ids = c.routines_;
-    for (RoutineId id : ids) Runtime::Current().scheduler().Stop(id);
-    c.routines_.clear();
+    for (RoutineId id : std::exchange(c.routines_, {})) Runtime::Current().scheduler().Stop(id);
 }
 
 void Lifecycle::ComponentAdded(Component& c) {
@@ -140,12 +147,54 @@ void Lifecycle::Start(Component& c) {
     Guarded(c, "when it starts", [&] { c.OnStarted(); });
 }
 
-void Lifecycle::Update(Component& c) {
-    Guarded(c, "each frame", [&] { c.EachFrame(); });
+void Lifecycle::LeaveLists(Component& c, bool update, bool late) {
+    Runtime& rt = Runtime::Current();
+    if (update && c.updateIndex_ >= 0) {
+        rt.updateList_[c.updateIndex_] = nullptr;
+        c.updateIndex_ = -1;
+        rt.updateListHoles_ = true;
+    }
+    if (late && c.lateIndex_ >= 0) {
+        rt.lateList_[c.lateIndex_] = nullptr;
+        c.lateIndex_ = -1;
+        rt.updateListHoles_ = true;
+    }
 }
 
-void Lifecycle::LateUpdate(Component& c) {
-    Guarded(c, "after each frame", [&] { c.AfterFrame(); });
+void Lifecycle::RunStarts(Runtime& rt) {
+    // Components enabled while others start begin in the next frame's start step.
+    auto pending = std::exchange(rt.pendingStart_, {});
+    for (auto& handle : pending)
+        if (Component* c = handle.Get()) Start(*c);
+}
+
+void Lifecycle::RunUpdates(Runtime& rt, bool late) {
+    // The hot loop of the frame: one try around the whole walk instead of one per call.
+    // Components enabled during the walk are appended and wait for the next frame.
+    std::vector<Component*>& list = late ? rt.lateList_ : rt.updateList_;
+    const size_t count = list.size();
+    size_t i = 0;
+    while (i < count) {
+        try {
+            for (; i < count; ++i) {
+                Component* c = list[i];
+                if (c == nullptr || !c->started_) continue;
+                if (late) {
+                    c->AfterFrame();
+                    if (c->noLate_) LeaveLists(*c, false, true);
+                } else {
+                    c->EachFrame();
+                    if (c->noUpdate_) LeaveLists(*c, true, false);
+                }
+            }
+        } catch (const std::exception& e) {
+            ReportFailure(list[i], late, e.what());
+            ++i;
+        } catch (...) {
+            ReportFailure(list[i], late, "unknown exception");
+            ++i;
+        }
+    }
 }
 
 void Lifecycle::DestroyHooks(Object& o) {

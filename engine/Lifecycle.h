@@ -16,10 +16,9 @@ public:
     // Runs creation and enabling for a component just added to an active object.
     static void ComponentAdded(Component& component);
     static void SetEnabled(Component& component, bool on);
-    // Frame step 5 for one component.
-    static void Start(Component& component);
-    static void Update(Component& component);
-    static void LateUpdate(Component& component);
+    // Frame step 5, and steps 6 and 9.
+    static void RunStarts(Runtime& runtime);
+    static void RunUpdates(Runtime& runtime, bool late);
     // Deactivates the subtree and runs "when destroyed"; memory is freed by the caller.
     static void DestroyHooks(Object& object);
     static void DestroyComponentHooks(Component& component);
@@ -31,6 +30,8 @@ private:
     static void Enable(Component& component);
     static void Disable(Component& component);
     static void StopRoutines(Component& component);
+    static void Start(Component& component);
+    static void LeaveLists(Component& component, bool update, bool late);
 };
 
 }  // namespace engine

@@ -89,7 +89,7 @@ private:
 // The awaitables. Each registers the current routine with the scheduler.
 struct NextFrameWait {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) const;
+    inline void await_suspend(std::coroutine_handle<> h) const;  // Scheduler.h: the hot path
     void await_resume() const noexcept {}
 };
 struct SecondsWait {
@@ -124,3 +124,5 @@ inline UntilWait Until(std::function<bool()> condition) { return {std::move(cond
 inline WaitableWait WaitFor(std::shared_ptr<Waitable> w) { return {std::move(w)}; }
 
 }  // namespace engine
+
+#include "engine/Scheduler.h"  // the inline waits need the scheduler's definition

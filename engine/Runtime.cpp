@@ -57,11 +57,11 @@ void Runtime::Frame() {
     clock_.Advance();                     // 2
     input_.ReadQueued();                  // 3
     if (networkPump_) networkPump_();     // 4
-    RunStarts();                          // 5
-    RunUpdates(false);                    // 6
+    Lifecycle::RunStarts(*this);          // 5
+    Lifecycle::RunUpdates(*this, false);  // 6
     scheduler_->ResumeDue();              // 7
     tweens_->Advance(clock_.DeltaTime()); // 8
-    RunUpdates(true);                     // 9
+    Lifecycle::RunUpdates(*this, true);   // 9
     for (auto& hook : frameHooks_) hook();
     screen_.Tick();
     if (draw_) draw_();                   // 10
@@ -80,34 +80,19 @@ void Runtime::RunFor(double seconds) {
     while (clock_.Time() < until);
 }
 
-void Runtime::RunStarts() {
-    // Components enabled while others start begin in the next frame's start step.
-    auto pending = std::exchange(pendingStart_, {});
-    for (auto& handle : pending)
-        if (Component* c = handle.Get()) Lifecycle::Start(*c);
-}
-
-void Runtime::RunUpdates(bool late) {
-    // Components enabled during the walk are appended and wait for the next frame.
-    const size_t count = updateList_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = updateList_[i];
-        if (c == nullptr || !c->started_) continue;
-        if (late) Lifecycle::LateUpdate(*c);
-        else Lifecycle::Update(*c);
-    }
-}
-
 void Runtime::CompactUpdateList() {
     if (!updateListHoles_) return;
-    size_t out = 0;
-    for (size_t i = 0; i < updateList_.size(); ++i) {
-        Component* c = updateList_[i];
-        if (c == nullptr) continue;
-        c->updateIndex_ = static_cast<int32_t>(out);
-        updateList_[out++] = c;
-    }
-    updateList_.resize(out);
+    auto compact = [](std::vector<Component*>& list, int32_t Component::*index) {
+        size_t out = 0;
+        for (Component* c : list) {
+            if (c == nullptr) continue;
+            c->*index = static_cast<int32_t>(out);
+            list[out++] = c;
+        }
+        list.resize(out);
+    };
+    compact(updateList_, &Component::updateIndex_);
+    compact(lateList_, &Component::lateIndex_);
     updateListHoles_ = false;
 }
 

@@ -81,8 +81,8 @@ public:
     // Extra work after the late updates, before drawing (UI layout, the simulated display).
     void AddFrameHook(std::function<void()> hook) { frameHooks_.push_back(std::move(hook)); }
 
-    // The update list: components that are active and enabled, in the order enabled.
-    size_t UpdateListSize() const { return updateCount_; }
+    // Components that are active and enabled now.
+    size_t ActiveComponentCount() const { return updateCount_; }
     bool IsWalkingTree() const { return walkDepth_ > 0; }
 
 private:
@@ -90,8 +90,6 @@ private:
     friend class Component;
     friend class SceneManager;
 
-    void RunStarts();
-    void RunUpdates(bool late);
     void CompactUpdateList();
     void DestroyMarked();
 
@@ -108,7 +106,9 @@ private:
     std::unique_ptr<Settings> settings_;
     std::unique_ptr<UsageEvents> events_;
 
-    std::vector<Component*> updateList_;
+    // Active and enabled components whose class has the hook, in the order enabled. A
+    // disabled component leaves a null that is compacted at the end of the frame.
+    std::vector<Component*> updateList_, lateList_;
     size_t updateCount_ = 0;
     bool updateListHoles_ = false;
     std::vector<Handle<Component>> pendingStart_;

@@ -148,10 +148,14 @@ void SceneManager::Apply(const Pending& pending) {
     }
     loaded_.push_back(std::move(scene));
     raw->live_ = true;
-    for (size_t i = 0; i < raw->roots_.size(); ++i) {
-        Object& root = *raw->roots_[i];
-        Lifecycle::SetLive(root, true);
-        Lifecycle::UpdateActivity(root);
+    // A snapshot: hooks may move roots to the kept objects or destroy them.
+    std::vector<Handle<Object>> roots;
+    for (const auto& root : raw->roots_) roots.emplace_back(root.get());
+    for (auto& handle : roots) {
+        Object* root = handle.Get();
+        if (root == nullptr) continue;
+        Lifecycle::SetLive(*root, true);
+        Lifecycle::UpdateActivity(*root);
     }
     // Listeners whose owner is gone are dropped.
     std::erase_if(listeners_, [](const auto& l) { return EntityRegistry::Lookup(l.first) == nullptr; });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "engine/Clock.h"
 #include "engine/Component.h"
@@ -32,9 +33,6 @@ bool RoutineEndedEarly() {
     return r != nullptr && r->dead;
 }
 
-void NextFrameWait::await_suspend(std::coroutine_handle<> h) const {
-    if (auto* s = Scheduler::Active()) s->Register(RoutineRecord::Wait::Frame, h);
-}
 void SecondsWait::await_suspend(std::coroutine_handle<> h) const {
     if (auto* s = Scheduler::Active()) s->Register(RoutineRecord::Wait::Seconds, h, seconds);
 }
@@ -58,36 +56,53 @@ Scheduler::~Scheduler() {
         record->dead = true;
         Finish(record);
     }
-    auto drop = [](std::vector<RoutineRecord*>& list) {
-        for (auto* r : list) delete r;
+    auto drop = [this](std::vector<RoutineRecord*>& list) {
+        for (auto* r : list) FreeRecord(r);
         list.clear();
     };
     drop(nextFrame_);
     drop(conditions_);
     drop(endOfFrame_);
     while (!timed_.empty()) {
-        delete timed_.top().record;
+        FreeRecord(timed_.top().record);
         timed_.pop();
     }
     for (auto* t : timerHeap_) delete t;
 }
 
+RoutineRecord* Scheduler::NewRecord() {
+    if (freeRecords_.empty()) {
+        constexpr size_t kChunk = 256;
+        recordChunks_.push_back(std::make_unique<RoutineRecord[]>(kChunk));
+        RoutineRecord* chunk = recordChunks_.back().get();
+        for (size_t i = kChunk; i-- > 0;) freeRecords_.push_back(&chunk[i]);
+    }
+    RoutineRecord* r = freeRecords_.back();
+    freeRecords_.pop_back();
+    return r;
+}
+
+void Scheduler::FreeRecord(RoutineRecord* record) {
+    *record = RoutineRecord{};
+    freeRecords_.push_back(record);
+}
+
 RoutineId Scheduler::Start(Component& owner, Routine routine) {
-    auto* record = new RoutineRecord();
+    auto* record = NewRecord();
     record->owner = owner.Id();
     record->ownerIsComponent = true;
     return Launch(record, std::move(routine), &owner);
 }
 
 RoutineId Scheduler::StartAsync(EntityId owner, Routine routine) {
-    auto* record = new RoutineRecord();
+    auto* record = NewRecord();
     record->owner = owner;
     return Launch(record, std::move(routine));
 }
 
 RoutineId Scheduler::Launch(RoutineRecord* record, Routine routine, Component* owner) {
     if (!routine.IsValid()) {
-        delete record;
+        FreeRecord(record);
         return {};
     }
     record->id = nextId_++;
@@ -103,18 +118,16 @@ RoutineId Scheduler::Launch(RoutineRecord* record, Routine routine, Component* o
     return records_.count(id.value) ? id : RoutineId{};
 }
 
-void Scheduler::Resume(RoutineRecord* record) {
+inline void Scheduler::Resume(RoutineRecord* record) {
     record->wait = RoutineRecord::Wait::None;
     record->running = true;
-    Scheduler* prevScheduler = active_;
-    RoutineRecord* prevRecord = current_;
-    active_ = this;
-    current_ = record;
+    Scheduler* prevScheduler = std::exchange(active_, this);
+    RoutineRecord* prevRecord = std::exchange(current_, record);
     record->resumeAt.resume();
     active_ = prevScheduler;
     current_ = prevRecord;
     record->running = false;
-    if (record->dead || record->root.done()) Finish(record);
+    if (record->dead || record->root.done()) [[unlikely]] Finish(record);
 }
 
 void Scheduler::Register(RoutineRecord::Wait wait, std::coroutine_handle<> at, double seconds) {
@@ -142,8 +155,9 @@ void Scheduler::RegisterCondition(std::coroutine_handle<> at, std::function<bool
     r->resumeAt = at;
     r->wait = RoutineRecord::Wait::Condition;
     r->registeredFrame = clock_.FrameCount();
-    r->condition = std::move(condition);
-    r->waitable = std::move(waitable);
+    if (!r->cold) r->cold = std::make_unique<ConditionWait>();
+    r->cold->condition = std::move(condition);
+    r->cold->waitable = std::move(waitable);
     r->listed = true;
     conditions_.push_back(r);
 }
@@ -159,9 +173,10 @@ void Scheduler::Stop(RoutineId id) {
 
 void Scheduler::Finish(RoutineRecord* record) {
     records_.erase(record->id);
-    if (record->waitable && !record->waitable->IsDone()) record->waitable->Cancel();
-    record->waitable.reset();
-    record->condition = nullptr;
+    if (record->cold) {
+        if (record->cold->waitable && !record->cold->waitable->IsDone()) record->cold->waitable->Cancel();
+        record->cold.reset();
+    }
     if (record->root) {
         record->root.destroy();
         record->root = {};
@@ -173,20 +188,21 @@ void Scheduler::Finish(RoutineRecord* record) {
         }
     }
     record->dead = true;
-    if (!record->listed) delete record;
+    if (!record->listed) FreeRecord(record);
 }
 
 bool Scheduler::Unlist(RoutineRecord* record) {
     record->listed = false;
     if (record->dead) {
-        delete record;
+        FreeRecord(record);
         return false;
     }
     return true;
 }
 
 bool Scheduler::OwnerAlive(const RoutineRecord& record) const {
-    return EntityRegistry::Lookup(record.owner) != nullptr;
+    // A component's routines are stopped when it goes, so only async owners need a look.
+    return record.ownerIsComponent || EntityRegistry::Lookup(record.owner) != nullptr;
 }
 
 void Scheduler::ResumeDue() {
@@ -228,7 +244,8 @@ void Scheduler::ResumeDue() {
         bool ready = false;
         if (r->registeredFrame < frame) {
             try {
-                ready = r->waitable ? r->waitable->IsDone() : (r->condition && r->condition());
+                const ConditionWait& w = *r->cold;
+                ready = w.waitable ? w.waitable->IsDone() : (w.condition && w.condition());
             } catch (const std::exception& e) {
                 Log::Error(std::string("A routine's wait condition failed: ") + e.what());
                 r->dead = true;
@@ -239,8 +256,7 @@ void Scheduler::ResumeDue() {
         }
         if (!ready) { conditions_.push_back(r); continue; }
         r->listed = false;
-        r->waitable.reset();
-        r->condition = nullptr;
+        r->cold.reset();
         if (!OwnerAlive(*r)) { r->dead = true; Finish(r); continue; }
         Resume(r);
     }

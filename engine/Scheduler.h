@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/Clock.h"
 #include "engine/Handle.h"
 #include "engine/Routine.h"
 
@@ -23,21 +24,26 @@ namespace engine {
 class Clock;
 class Component;
 
-struct RoutineRecord {
+// What a condition or waitable wait holds; apart, so that the record fits a cache line.
+struct ConditionWait {
+    std::function<bool()> condition;
+    std::shared_ptr<Waitable> waitable;
+};
+
+struct alignas(64) RoutineRecord {
     enum class Wait : uint8_t { None, Frame, Seconds, EndOfFrame, Condition };
-    uint64_t id = 0;
-    Routine::Handle root;
     std::coroutine_handle<> resumeAt;  // the innermost awaiting coroutine
     EntityId owner;
+    int64_t registeredFrame = 0;
     bool ownerIsComponent = false;
     bool running = false;
     bool dead = false;
     bool listed = false;  // held by one of the wait lists, which then frees it
     Wait wait = Wait::None;
-    int64_t registeredFrame = 0;
+    Routine::Handle root;
+    uint64_t id = 0;
     double wakeTime = 0;
-    std::function<bool()> condition;
-    std::shared_ptr<Waitable> waitable;
+    std::unique_ptr<ConditionWait> cold;
 };
 
 class Scheduler {
@@ -63,6 +69,15 @@ public:
     static Scheduler* Active() { return active_; }
     static RoutineRecord* CurrentRecord() { return current_; }
     void Register(RoutineRecord::Wait wait, std::coroutine_handle<> at, double seconds = 0);
+    void RegisterNextFrame(std::coroutine_handle<> at) {
+        RoutineRecord* r = current_;
+        if (r == nullptr || r->dead) return;  // a stopped routine only unwinds
+        r->resumeAt = at;
+        r->wait = RoutineRecord::Wait::Frame;
+        r->registeredFrame = clock_.FrameCount();
+        r->listed = true;
+        nextFrame_.push_back(r);
+    }
     void RegisterCondition(std::coroutine_handle<> at, std::function<bool()> condition,
                            std::shared_ptr<Waitable> waitable);
 
@@ -86,6 +101,9 @@ private:
     };
 
     RoutineId Launch(RoutineRecord* record, Routine routine, Component* owner = nullptr);
+    // Records come from chunks so that the frame walks them in memory order.
+    RoutineRecord* NewRecord();
+    void FreeRecord(RoutineRecord* record);
     void Resume(RoutineRecord* record);
     void Finish(RoutineRecord* record);
     // Drops a record that a wait list took off; true when it should still be resumed.
@@ -101,11 +119,17 @@ private:
     std::priority_queue<Due, std::vector<Due>, std::greater<Due>> timed_;
     std::vector<RoutineRecord*> conditions_, conditionsSpare_;
     std::vector<RoutineRecord*> endOfFrame_, endOfFrameSpare_;
+    std::vector<std::unique_ptr<RoutineRecord[]>> recordChunks_;
+    std::vector<RoutineRecord*> freeRecords_;
     std::vector<Timer*> timerHeap_;                 // owns the timers, cancelled ones too
     std::unordered_map<uint64_t, Timer*> timers_;   // the live ones, for cancelling
 
     static inline Scheduler* active_ = nullptr;
     static inline RoutineRecord* current_ = nullptr;
 };
+
+inline void NextFrameWait::await_suspend(std::coroutine_handle<> h) const {
+    if (Scheduler* s = Scheduler::Active()) s->RegisterNextFrame(h);
+}
 
 }  // namespace engine

@@ -135,7 +135,7 @@ std::unique_ptr<Settings> Settings::Open(const fs::path& file) {
         };
         int rc = connect();
         if (rc == SQLITE_OK) return store;
-        if (false) {
+        if (IsBusy(rc)) {
             LogMemoryOnly(file, error + "; another copy of the app may be using it");
             return store;
         }

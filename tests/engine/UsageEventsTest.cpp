@@ -104,9 +104,10 @@ TEST_F(UsageEventsTest, FileFailuresAreWarningsAndEventsStayInMemory) {
     const struct {
         const char* name;
         fs::path file;
+        size_t warnings;
     } cases[] = {
-        {"cannot open", unopenable},
-        {"cannot append", "/dev/full"},
+        {"cannot open", unopenable, 1},  // said once, at opening
+        {"cannot append", "/dev/full", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,7 +118,7 @@ TEST_F(UsageEventsTest, FileFailuresAreWarningsAndEventsStayInMemory) {
         events->Send("Open_Favorites");
         ASSERT_EQ(events->Recorded().size(), 2u);
         EXPECT_EQ(events->Recorded()[1].name, "Open_Favorites");
-        EXPECT_GE(log_->Count(LogLevel::Warning), 1u);
+        EXPECT_EQ(log_->Count(LogLevel::Warning), c.warnings);
         EXPECT_EQ(log_->Count(LogLevel::Error), 0u);
     }
 }

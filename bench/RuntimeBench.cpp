@@ -1,0 +1,120 @@
+// The runtime's per-frame costs against the plain C++ they stand on:
+//  - a frame with 10,000 components that each have an empty update, against a loop of
+//    virtual calls over the same objects;
+//  - a frame that resumes 10,000 routines waiting one frame, against resuming 10,000 bare
+//    coroutines.
+// Figures are per item (items_per_second); compare the pairs of one run.
+#include <benchmark/benchmark.h>
+
+#include <coroutine>
+#include <filesystem>
+#include <unistd.h>
+
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+
+#ifndef VELUNOR_BENCH_COUNT
+#define VELUNOR_BENCH_COUNT 10000
+#endif
+namespace {
+
+constexpr int kCount = VELUNOR_BENCH_COUNT;
+
+class Empty : public engine::Component {
+protected:
+    void EachFrame() override {}
+};
+
+struct Bench {
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("velunor-bench-" + std::to_string(getpid()));
+    std::unique_ptr<engine::LogCapture> quiet = engine::Log::Capture();
+    std::unique_ptr<engine::Runtime> runtime;
+    Bench() {
+        engine::RuntimeOptions o;
+        o.dataFolder = folder;
+        o.fixedStep = 1.0 / 60;
+        runtime = std::make_unique<engine::Runtime>(o);
+        runtime->scenes().AddToBuildList("Bench", [](engine::Scene&) {});
+        runtime->scenes().LoadNow(0);
+        runtime->Frame();
+    }
+    ~Bench() {
+        runtime.reset();
+        std::filesystem::remove_all(folder);
+    }
+};
+
+void FrameWithEmptyUpdates(benchmark::State& state) {
+    Bench b;
+    engine::Object* root = b.runtime->scenes().Active()->CreateRoot("root");
+    for (int i = 0; i < kCount; ++i) root->CreateChild("c")->Add<Empty>();
+    b.runtime->Frame();
+    for (auto _ : state) b.runtime->Frame();
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(FrameWithEmptyUpdates);
+
+// The same kind of objects, called through a virtual method of their own by a bare loop.
+struct Callable : engine::Component {
+    virtual void Call() = 0;
+};
+struct Callee : Callable {
+    void Call() override {}
+};
+
+// Kept a real indirect call: the compiler sees the one override here and would inline it.
+__attribute__((optimize("no-devirtualize", "no-devirtualize-speculatively")))
+void PlainVirtualCalls(benchmark::State& state) {
+    Bench b;
+    engine::Object* root = b.runtime->scenes().Active()->CreateRoot("root");
+    std::vector<Callable*> list;
+    for (int i = 0; i < kCount; ++i) list.push_back(root->CreateChild("c")->Add<Callee>());
+    benchmark::DoNotOptimize(list.data());
+    for (auto _ : state) {
+        for (Callable* c : list) c->Call();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(PlainVirtualCalls);
+
+class Host : public engine::Component {};
+
+void FrameResumingRoutines(benchmark::State& state) {
+    Bench b;
+    auto* host = b.runtime->scenes().Active()->CreateRoot("host")->Add<Host>();
+    auto loop = []() -> engine::Routine {
+        for (;;) co_await engine::NextFrame();
+    };
+    for (int i = 0; i < kCount; ++i) host->StartRoutine(loop());
+    b.runtime->Frame();
+    for (auto _ : state) b.runtime->Frame();
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(FrameResumingRoutines);
+
+struct Bare {
+    struct promise_type {
+        Bare get_return_object() { return {std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() {}
+    };
+    std::coroutine_handle<promise_type> h;
+};
+
+void BareCoroutineResumes(benchmark::State& state) {
+    auto loop = []() -> Bare {
+        for (;;) co_await std::suspend_always{};
+    };
+    std::vector<std::coroutine_handle<>> handles;
+    for (int i = 0; i < kCount; ++i) handles.push_back(loop().h);
+    for (auto _ : state)
+        for (auto h : handles) h.resume();
+    for (auto h : handles) h.destroy();
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BareCoroutineResumes);
+
+}  // namespace
