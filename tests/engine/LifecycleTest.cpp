@@ -153,3 +153,18 @@ TEST(TransformTest, WorldPositionFollowsParentsAndRoundTrips) {
     EXPECT_NEAR(back.x, 0, 1e-4);
     EXPECT_NEAR(back.y, 0, 1e-4);
 }
+
+TEST_F(LifecycleTest, NamedMethodsAreCalledByNameWithTheirArgument) {
+    struct Fader : engine::Component {
+        double alpha = -1;
+        Fader() {
+            RegisterMethod("UpdateAlpha", [this](const engine::MethodArg& a) { alpha = std::get<double>(a); });
+        }
+    };
+    engine::Scene& s = LoadScene("S");
+    auto* f = s.CreateRoot("o")->Add<Fader>();
+    EXPECT_TRUE(f->HasMethod("UpdateAlpha"));
+    EXPECT_TRUE(f->CallMethod("UpdateAlpha", 0.25));
+    EXPECT_DOUBLE_EQ(f->alpha, 0.25);
+    EXPECT_FALSE(f->CallMethod("updatealpha", 1.0)) << "method names are exact";
+}
