@@ -31,6 +31,8 @@ const Resources::Template* Resources::FindTemplate(std::string_view path) const 
     return it == templates_.end() ? nullptr : &it->second;
 }
 
+void Resources::RegisterAsset(std::string path, std::shared_ptr<Asset> asset) { records_[std::move(path)] = std::move(asset); }
+
 std::optional<std::filesystem::path> Resources::Resolve(std::string_view path) const {
     if (!IsSafeRelative(path) || assets_.empty()) return std::nullopt;
     std::filesystem::path full = assets_ / std::filesystem::path(std::string(path));

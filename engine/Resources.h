@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,14 @@ struct Sprite {
     friend bool operator==(const Sprite&, const Sprite&) = default;
 };
 
+// An authored record shipped with the app (a trip, say), found by its path. Assets are never
+// changed at run time, so sharing them is safe.
+class Asset {
+public:
+    virtual ~Asset() = default;
+    std::string assetName;
+};
+
 class Resources {
 public:
     using Template = std::function<void(Object&)>;
@@ -33,6 +42,14 @@ public:
 
     void RegisterTemplate(std::string path, Template build);
     const Template* FindTemplate(std::string_view path) const;
+
+    void RegisterAsset(std::string path, std::shared_ptr<Asset> asset);
+    // The asset at the path when it is a T, else null.
+    template <class T>
+    std::shared_ptr<T> FindAsset(std::string_view path) const {
+        auto it = records_.find(path);
+        return it == records_.end() ? nullptr : std::dynamic_pointer_cast<T>(it->second);
+    }
 
     // The file's bytes, or nothing when it is absent, unreadable or outside the folder.
     std::optional<std::string> ReadText(std::string_view path) const;
@@ -48,6 +65,7 @@ public:
 private:
     std::filesystem::path assets_;
     std::map<std::string, Template, std::less<>> templates_;
+    std::map<std::string, std::shared_ptr<Asset>, std::less<>> records_;
 };
 
 }  // namespace engine

@@ -1,0 +1,5 @@
+#include "trips/TripManager.h"
+
+#include "engine/Log.h"
+
+void TripManager::OnStarted() { engine::Log::Info("TripManager start"); }
