@@ -6,4 +6,8 @@ namespace engine {
 class Runtime;
 }
 
+class ScriptRunner;
+
 void RegisterScenes(engine::Runtime& runtime);
+// What the automation script can see and tap in the app's scenes.
+void RegisterScriptFeatures(ScriptRunner& runner);

@@ -1,15 +1,19 @@
-// velunor [--headless] [--seconds N] [--data-dir DIR]
+// velunor [--headless] [--seconds N] [--script FILE] [--data-dir DIR]
 //
 // Starts the app on its first scene. Headless, it runs the frames on real time for the given
-// seconds (default 3) and prints the log; the desktop window comes with the desktop shell.
+// seconds (default 3) and prints the log; with a script it runs the script's commands on a
+// fixed 1/60 s clock instead (see ScriptRunner.h). The desktop window comes with the desktop shell.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <thread>
 
 #include "app/Scenes.h"
+#include "app/ScriptRunner.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 
@@ -19,11 +23,12 @@ struct Options {
     bool headless = false;
     double seconds = 3;
     std::string dataDir;
+    std::string script;
 };
 
 int Usage(const char* error) {
     if (error) std::fprintf(stderr, "velunor: %s\n", error);
-    std::fprintf(stderr, "usage: velunor [--headless] [--seconds N] [--data-dir DIR]\n");
+    std::fprintf(stderr, "usage: velunor [--headless] [--seconds N] [--script FILE] [--data-dir DIR]\n");
     return 2;
 }
 
@@ -45,6 +50,10 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v) return Usage("--data-dir needs a folder");
             options.dataDir = v;
+        } else if (arg == "--script") {
+            const char* v = value();
+            if (!v) return Usage("--script needs a file");
+            options.script = v;
         } else if (arg == "--help" || arg == "-h") {
             return Usage(nullptr);
         } else {
@@ -55,12 +64,30 @@ int main(int argc, char** argv) {
         engine::Log::Warning("The desktop window is not built yet; running headless");
     }
 
+    std::ifstream scriptFile;
+    if (!options.script.empty()) {
+        scriptFile.open(options.script);
+        if (!scriptFile) {
+            std::fprintf(stderr, "velunor: cannot read the script %s\n", options.script.c_str());
+            return 2;
+        }
+    }
+
     engine::RuntimeOptions runtimeOptions;
     runtimeOptions.dataFolder = engine::DataFolder(options.dataDir);
+    if (!options.script.empty()) runtimeOptions.fixedStep = 1.0 / 60.0;
     engine::Runtime runtime(runtimeOptions);
     engine::Log::Info("Velunor starting; data folder " + runtime.dataFolder().string());
     RegisterScenes(runtime);
     runtime.scenes().LoadNow(0);
+
+    if (!options.script.empty()) {
+        ScriptRunner runner(runtime, std::cout);
+        RegisterScriptFeatures(runner);
+        const int status = runner.Run(scriptFile, options.script);
+        std::cout.flush();
+        return status;
+    }
 
     // Frames paced to the screen's frame rate on the real clock.
     using clock = std::chrono::steady_clock;

@@ -1,0 +1,141 @@
+#include "app/ScriptRunner.h"
+
+#include <charconv>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+#include "engine/Runtime.h"
+#include "engine/Settings.h"
+#include "engine/UsageEvents.h"
+
+namespace {
+
+std::string Trim(const std::string& s) {
+    const size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return {};
+    const size_t b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(engine::Runtime& runtime, std::ostream& out) : runtime_(runtime), out_(out) {}
+
+void ScriptRunner::AddCommand(std::string name, Command command) {
+    commands_.emplace_back(std::move(name), std::move(command));
+}
+
+int ScriptRunner::Run(std::istream& script, const std::string& scriptName) {
+    std::string line;
+    int number = 0;
+    while (std::getline(script, line)) {
+        ++number;
+        const std::string error = RunLine(line);
+        if (!error.empty()) {
+            out_ << scriptName << ":" << number << ": " << error << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
+
+engine::Object* ScriptRunner::Find(const std::string& path) const {
+    auto& scenes = runtime_.scenes();
+    std::vector<const engine::Scene*> all;
+    for (const auto& s : scenes.Loaded()) all.push_back(s.get());
+    all.push_back(&scenes.Kept());
+    const size_t slash = path.find('/');
+    const std::string first = path.substr(0, slash);
+    for (const engine::Scene* scene : all) {
+        // "Menu/Canvas/..." names the scene first; "Canvas/..." starts at a root.
+        if (scene->name() == first && slash != std::string::npos)
+            if (engine::Object* o = scene->FindPath(path.substr(slash + 1))) return o;
+        if (engine::Object* o = scene->FindPath(path)) return o;
+    }
+    return nullptr;
+}
+
+std::string ScriptRunner::RunLine(const std::string& raw) {
+    std::string line = Trim(raw);
+    if (line.empty() || line[0] == '#') return {};
+    const size_t space = line.find_first_of(" \t");
+    const std::string command = line.substr(0, space);
+    const std::string argument = space == std::string::npos ? std::string() : Trim(line.substr(space + 1));
+
+    if (command == "wait") {
+        double seconds = 0;
+        if (!ParseNumber(argument, seconds) || seconds < 0) return "wait needs a number of seconds, not \"" + argument + "\"";
+        if (seconds > 0) runtime_.RunFor(seconds);
+        return {};
+    }
+    if (command == "frames") {
+        int count = 0;
+        if (!ParseNumber(argument, count) || count < 0) return "frames needs a whole number, not \"" + argument + "\"";
+        runtime_.RunFrames(count);
+        return {};
+    }
+    if (command == "back") {
+        if (!argument.empty()) return "back takes no argument";
+        runtime_.input().QueueBack();
+        runtime_.Frame();
+        return {};
+    }
+    if (command == "tap") {
+        if (argument.empty()) return "tap needs an object path";
+        engine::Object* target = Find(argument);
+        if (target == nullptr) return "no object at \"" + argument + "\"";
+        std::string error;
+        for (auto& tapper : tappers_)
+            if (tapper(*target, error)) return error;
+        return "\"" + argument + "\" holds no button or toggle";
+    }
+    if (command == "dump") {
+        if (argument.empty()) {
+            for (const auto& scene : runtime_.scenes().Loaded()) {
+                out_ << "scene " << scene->name() << "\n";
+                for (size_t i = 0; i < scene->RootCount(); ++i) Dump(*scene->Root(i), 1);
+            }
+            const engine::Scene& kept = runtime_.scenes().Kept();
+            if (kept.RootCount() > 0) {
+                out_ << "kept across loads\n";
+                for (size_t i = 0; i < kept.RootCount(); ++i) Dump(*kept.Root(i), 1);
+            }
+            return {};
+        }
+        engine::Object* target = Find(argument);
+        if (target == nullptr) return "no object at \"" + argument + "\"";
+        Dump(*target, 0);
+        return {};
+    }
+    if (command == "settings") {
+        for (const auto& e : engine::Settings::Current().Entries())
+            out_ << e.key << " (" << e.type << ") = " << e.value << "\n";
+        return {};
+    }
+    if (command == "events") {
+        for (const auto& e : engine::UsageEvents::Current().Recorded()) out_ << e.time << " " << e.name << "\n";
+        return {};
+    }
+    for (auto& [name, handler] : commands_)
+        if (name == command) return handler(argument, out_);
+    return "unknown command \"" + command + "\"";
+}
+
+void ScriptRunner::Dump(const engine::Object& object, int depth) {
+    std::vector<std::string> facts;
+    if (!object.IsActiveSelf()) facts.emplace_back("inactive");
+    else if (!object.IsActiveInTree()) facts.emplace_back("hidden by a parent");
+    for (auto& describe : describers_) describe(object, facts);
+    out_ << std::string(static_cast<size_t>(depth) * 2, ' ') << object.name();
+    for (const std::string& fact : facts) out_ << "  [" << fact << "]";
+    out_ << "\n";
+    for (size_t i = 0; i < object.ChildCount(); ++i) Dump(*object.Child(i), depth + 1);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// ScriptRunner runner(runtime, std::cout);
+// int status = runner.Run(file);   // 0, or 1 with the failing line's message on `out`
+//
+// Drives the app without a window, one command a line ("#" starts a comment):
+//   wait SECONDS   run frames for that much frame-clock time
+//   frames N       run N frames
+//   tap PATH       click the button or toggle at that object path ("Menu/Canvas/Header/MenuButton";
+//                  the first part may name a loaded scene or a root object)
+//   back           press the device's back key and run a frame
+//   dump [PATH]    print the subtree (all loaded scenes when no path is given)
+//   settings       print the stored settings
+//   events         print the usage events so far
+// An unknown command, a bad argument or a path that finds nothing stops the script.
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Object;
+class Runtime;
+}  // namespace engine
+
+class ScriptRunner {
+public:
+    // What `dump` says about an object beyond its name and active flag, e.g. text="…".
+    using Describer = std::function<void(const engine::Object&, std::vector<std::string>& facts)>;
+    // Clicks the object when it holds something tappable; false when it holds nothing.
+    using Tapper = std::function<bool(engine::Object&, std::string& error)>;
+    // An extra command: gets the rest of the line, returns an error or empty.
+    using Command = std::function<std::string(const std::string& arguments, std::ostream& out)>;
+
+    ScriptRunner(engine::Runtime& runtime, std::ostream& out);
+
+    void AddDescriber(Describer describer) { describers_.push_back(std::move(describer)); }
+    void AddTapper(Tapper tapper) { tappers_.push_back(std::move(tapper)); }
+    void AddCommand(std::string name, Command command);
+
+    int Run(std::istream& script, const std::string& scriptName = "script");
+    // Runs one line; returns the error text or empty.
+    std::string RunLine(const std::string& line);
+
+    // Finds an object by path across the loaded scenes and the objects kept across loads.
+    engine::Object* Find(const std::string& path) const;
+
+private:
+    void Dump(const engine::Object& object, int depth);
+
+    engine::Runtime& runtime_;
+    std::ostream& out_;
+    std::vector<Describer> describers_;
+    std::vector<Tapper> tappers_;
+    std::vector<std::pair<std::string, Command>> commands_;
+};
