@@ -32,13 +32,7 @@ Runtime::Runtime(RuntimeOptions options)
 
 Runtime::~Runtime() {
     // Everything goes through the lifecycle, so "when destroyed" runs and handles go empty.
-    while (!scenes_->Loaded().empty()) {
-        Scene* scene = scenes_->Loaded().back().get();
-        while (scene->RootCount() > 0) DestroyNow(scene->Root(scene->RootCount() - 1));
-        const_cast<std::vector<std::unique_ptr<Scene>>&>(scenes_->Loaded()).pop_back();
-    }
-    Scene& kept = scenes_->Kept();
-    while (kept.RootCount() > 0) DestroyNow(kept.Root(kept.RootCount() - 1));
+    scenes_->UnloadAllNow();
     scheduler_.reset();
     if (&Settings::Current() == settings_.get()) Settings::SetCurrent(nullptr);
     if (&UsageEvents::Current() == events_.get()) UsageEvents::SetCurrent(nullptr);

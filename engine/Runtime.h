@@ -123,7 +123,6 @@ private:
 };
 
 // Short forms for components.
-inline Runtime& RT() { return Runtime::Current(); }
 inline void Destroy(Object* o) { Runtime::Current().Destroy(o); }
 inline void Destroy(Component* c) { Runtime::Current().Destroy(c); }
 

@@ -97,6 +97,17 @@ void SceneManager::KeepAcrossLoads(Object& object) {
     Lifecycle::UpdateActivity(root);
 }
 
+void SceneManager::UnloadAllNow() {
+    while (!loaded_.empty()) {
+        std::unique_ptr<Scene> scene = std::move(loaded_.back());
+        loaded_.pop_back();
+        while (scene->RootCount() > 0) runtime_.DestroyNow(scene->Root(scene->RootCount() - 1));
+    }
+    while (kept_->RootCount() > 0) runtime_.DestroyNow(kept_->Root(kept_->RootCount() - 1));
+    pendingNow_.reset();
+    background_.clear();
+}
+
 void SceneManager::AddLoadedListener(EntityId owner, LoadedListener listener) {
     listeners_.emplace_back(owner, std::move(listener));
 }

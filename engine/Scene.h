@@ -113,6 +113,9 @@ public:
         return nullptr;
     }
 
+    // Destroys every scene's objects at once, the kept ones too (the runtime's end).
+    void UnloadAllNow();
+
     // Frame step 1: applies a pending load; also advances background loads.
     void ApplyPending();
     static constexpr int kBackgroundFrames = 3;

@@ -1,0 +1,106 @@
+#include "FaultInjector.h"
+
+#include <boost/json.hpp>
+
+namespace contentserver {
+namespace json = boost::json;
+namespace {
+
+bool ReadInt(const json::object& object, const char* key, std::int64_t min, std::int64_t max, std::int64_t& out,
+             std::string& error) {
+    const auto* value = object.if_contains(key);
+    if (value == nullptr) return true;
+    if (!value->is_int64() || value->as_int64() < min || value->as_int64() > max) {
+        error = std::string("\"") + key + "\" must be an integer from " + std::to_string(min) + " to " +
+                std::to_string(max);
+        return false;
+    }
+    out = value->as_int64();
+    return true;
+}
+
+}  // namespace
+
+std::optional<FaultRule> FaultInjector::ParseRule(std::string_view text, std::string& error) {
+    std::error_code ec;
+    const json::value parsed = json::parse(text, ec);
+    if (ec || !parsed.is_object()) {
+        error = "the body must be a JSON object";
+        return std::nullopt;
+    }
+    const auto& object = parsed.as_object();
+    static const char* const kKeys[] = {"route", "status", "delay_ms", "cut_after", "trickle_bps", "not_json", "times"};
+    for (const auto& entry : object) {
+        bool known = false;
+        for (const char* key : kKeys) known = known || entry.key() == key;
+        if (!known) {
+            error = "unknown key \"" + std::string(entry.key()) + "\"";
+            return std::nullopt;
+        }
+    }
+    FaultRule rule;
+    const auto* route = object.if_contains("route");
+    if (route == nullptr || !route->is_string() || route->as_string().empty() || route->as_string().front() != '/') {
+        error = "\"route\" must be a path that begins with /";
+        return std::nullopt;
+    }
+    rule.route = std::string(route->as_string());
+
+    std::int64_t status = 0, delay = 0, cut = -1, trickle = 0, times = -1;
+    if (!ReadInt(object, "status", 0, 599, status, error) || !ReadInt(object, "delay_ms", 0, 60000, delay, error) ||
+        !ReadInt(object, "cut_after", -1, INT64_MAX, cut, error) ||
+        !ReadInt(object, "trickle_bps", 0, 1LL << 30, trickle, error) ||
+        !ReadInt(object, "times", -1, 1000000, times, error)) {
+        return std::nullopt;
+    }
+    if (status != 0 && status < 100) {
+        error = "\"status\" must be 0 (no change) or an HTTP status from 100 to 599";
+        return std::nullopt;
+    }
+    if (times == 0) {
+        error = "\"times\" must be -1 (until cleared) or at least 1";
+        return std::nullopt;
+    }
+    if (const auto* notJson = object.if_contains("not_json")) {
+        if (!notJson->is_bool()) {
+            error = "\"not_json\" must be true or false";
+            return std::nullopt;
+        }
+        rule.notJson = notJson->as_bool();
+    }
+    rule.status = static_cast<int>(status);
+    rule.delayMs = static_cast<int>(delay);
+    rule.cutAfter = cut;
+    rule.trickleBps = trickle;
+    rule.times = static_cast<int>(times);
+    return rule;
+}
+
+void FaultInjector::Add(FaultRule rule) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(rules_, [&](const FaultRule& r) { return r.route == rule.route; });
+    rules_.push_back(std::move(rule));
+}
+
+std::size_t FaultInjector::Clear() {
+    std::lock_guard lock(mutex_);
+    const std::size_t count = rules_.size();
+    rules_.clear();
+    return count;
+}
+
+std::optional<FaultRule> FaultInjector::Take(std::string_view path) {
+    std::lock_guard lock(mutex_);
+    auto best = rules_.end();
+    for (auto it = rules_.begin(); it != rules_.end(); ++it) {
+        if (path.substr(0, it->route.size()) == it->route && (best == rules_.end() || it->route.size() > best->route.size())) {
+            best = it;
+        }
+    }
+    if (best == rules_.end()) return std::nullopt;
+    FaultRule taken = *best;
+    if (best->times > 0 && --best->times == 0) rules_.erase(best);
+    return taken;
+}
+
+}  // namespace contentserver

@@ -1,0 +1,42 @@
+#pragma once
+// FaultInjector faults;
+// auto rule = FaultInjector::ParseRule(R"({"route":"/wp-json/wp/v2/posts","status":500})", error);
+// faults.Add(*rule);
+// auto active = faults.Take("/wp-json/wp/v2/posts");  // the rule, counted once
+//
+// Faults that tests ask for through POST /__faults (only when the server runs with
+// --faults). A rule matches a request whose path begins with its route; the longest
+// matching route wins, and a new rule for the same route replaces the old one.
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace contentserver {
+
+struct FaultRule {
+    std::string route;
+    int status = 0;              // 0: the route answers as usual
+    int delayMs = 0;             // before anything is answered
+    std::int64_t cutAfter = -1;  // close the connection after this many body bytes
+    std::int64_t trickleBps = 0; // send the body at this many bytes per second
+    bool notJson = false;        // replace the body with text that is not JSON
+    int times = -1;              // requests it applies to; -1 until cleared
+};
+
+class FaultInjector {
+public:
+    static std::optional<FaultRule> ParseRule(std::string_view json, std::string& error);
+
+    void Add(FaultRule rule);
+    std::size_t Clear();
+    std::optional<FaultRule> Take(std::string_view path);
+
+private:
+    std::mutex mutex_;
+    std::vector<FaultRule> rules_;
+};
+
+}  // namespace contentserver

@@ -1,0 +1,37 @@
+#pragma once
+// LeadApi leads(store, demo, auth);
+// leads.Register(server);  // /wp-json/wp/v2/leeds, /leeds/<id>, /viagens
+//
+// Lead records (the custom post type "leeds" with its custom fields in "acf") and the
+// trip terms ("viagens"). Every route needs the service account's bearer token.
+#include "DemoContent.h"
+#include "LeadStore.h"
+#include "Router.h"
+#include "ServiceAuth.h"
+
+#include <boost/json/object.hpp>
+
+namespace contentserver {
+
+class LeadApi {
+public:
+    LeadApi(LeadStore& store, const DemoContent& demo, const ServiceAuth& auth)
+        : store_(store), demo_(demo), auth_(auth) {}
+    void Register(Router& router);
+
+private:
+    Reply List(const httplib::Request& req, const RequestContext& ctx) const;
+    Reply Show(const httplib::Request& req, const RequestContext& ctx) const;
+    Reply Create(const httplib::Request& req, const RequestContext& ctx) const;
+    Reply Update(const httplib::Request& req, const RequestContext& ctx) const;
+    Reply Terms(const httplib::Request& req, const RequestContext& ctx) const;
+
+    boost::json::object LeadJson(const Lead& lead, const std::map<std::int64_t, std::int64_t>& counts,
+                                 const std::string& origin) const;
+
+    LeadStore& store_;
+    const DemoContent& demo_;
+    const ServiceAuth& auth_;
+};
+
+}  // namespace contentserver
