@@ -102,6 +102,8 @@ void Object::SetSiblingIndex(int index) {
 void Object::AttachComponent(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->object_ = this;
+    if (auto* placement = dynamic_cast<RectPlacement*>(raw); placement != nullptr && placement_ == nullptr)
+        placement_ = placement;
     components_.push_back(std::move(component));
     Lifecycle::ComponentAdded(*raw);
 }
@@ -111,6 +113,7 @@ void Object::RemoveComponent(Component* component) {
 }
 
 Vec3 Object::WorldPosition() const {
+    if (placement_ != nullptr) placement_->RefreshPlacement();
     if (parent_ == nullptr) return localPosition;
     return parent_->WorldRotation() * (localPosition * parent_->LossyScale()) + parent_->WorldPosition();
 }

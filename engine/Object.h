@@ -38,6 +38,17 @@ namespace engine {
 class Scene;
 class Runtime;
 
+// A rectangle transform (engine/ui/UiRect.h) places its object from anchors in the parent's
+// rectangle. Attaching one registers it here, so that world values refresh localPosition from
+// it first and UI panels move like any other object.
+class RectPlacement {
+public:
+    virtual void RefreshPlacement() = 0;
+
+protected:
+    ~RectPlacement() = default;
+};
+
 class Object final : public Entity {
 public:
     explicit Object(std::string name);
@@ -112,6 +123,9 @@ public:
     void SetWorldPosition(Vec3 world);
     Quat WorldRotation() const;
     Vec3 LossyScale() const;
+    RectPlacement* Placement() const { return placement_; }
+    // Called by a rectangle transform when it goes away.
+    void ClearPlacement(const RectPlacement* placement) { if (placement_ == placement) placement_ = nullptr; }
 
 private:
     friend class Lifecycle;
@@ -130,6 +144,7 @@ private:
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<Object>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    RectPlacement* placement_ = nullptr;  // the rectangle transform among the components, if any
 };
 
 }  // namespace engine

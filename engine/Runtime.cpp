@@ -55,6 +55,7 @@ void Runtime::Frame() {
     Lifecycle::RunUpdates(*this, false);  // 6
     scheduler_->ResumeDue();              // 7
     tweens_->Advance(clock_.DeltaTime()); // 8
+    for (auto& hook : tweenHooks_) hook(clock_.DeltaTime());
     Lifecycle::RunUpdates(*this, true);   // 9
     for (auto& hook : frameHooks_) hook();
     screen_.Tick();

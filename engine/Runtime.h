@@ -80,6 +80,8 @@ public:
     void SetDrawHook(std::function<void()> draw) { draw_ = std::move(draw); }
     // Extra work after the late updates, before drawing (UI layout, the simulated display).
     void AddFrameHook(std::function<void()> hook) { frameHooks_.push_back(std::move(hook)); }
+    // Other tween libraries advance in step 8 too, after the modern one.
+    void AddTweenHook(std::function<void(double deltaTime)> hook) { tweenHooks_.push_back(std::move(hook)); }
 
     // Components that are active and enabled now.
     size_t ActiveComponentCount() const { return updateCount_; }
@@ -119,6 +121,7 @@ private:
     std::function<void()> networkPump_;
     std::function<void()> draw_;
     std::vector<std::function<void()>> frameHooks_;
+    std::vector<std::function<void(double)>> tweenHooks_;
     Runtime* previous_ = nullptr;
 };
 

@@ -1,0 +1,345 @@
+// The "Menu" scene: the globe screen with its header, the options menus and the other
+// panels of the menu manager, the footer, the dimming layers, the loading cover, the alerts
+// list, the catalogue manager and the media router.
+//
+// Sections: catalogue, canvas and header, panels, covers and router, wiring.
+#include "app/MenuScene.h"
+
+#include "app/UiKit.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/ui/AnimationController.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/UiInput.h"
+#include "engine/ui/UiScaler.h"
+#include "engine/ui/VerticalLayout.h"
+#include "engine/ui/VideoPlayer.h"
+#include "leads/MenuSubscribe.h"
+#include "media/VideoOrScene.h"
+#include "news/AlertTemplate.h"
+#include "news/NewsMenu.h"
+#include "shell/DropMenu.h"
+#include "shell/MenuBasic.h"
+#include "shell/MenuManagment.h"
+#include "shell/PopUp.h"
+#include "shell/SceneUtilities.h"
+#include "contact/OpenLink.h"
+#include "trips/TripManager.h"
+#include "trips/TripMenu.h"
+
+#include <boost/json.hpp>
+
+namespace {
+
+using engine::Handle;
+using engine::Object;
+using engine::Vec2;
+
+constexpr float kHeader = 180;
+constexpr float kFooter = 160;
+
+struct Catalogue {
+    std::vector<std::shared_ptr<Trip>> trips, cruises, alerts;
+};
+
+// The author's lists of the catalogue, by asset name; names that find no trip are skipped.
+Catalogue ReadCatalogue(engine::Resources& resources) {
+    Catalogue out;
+    auto text = resources.ReadText("trips/catalogue.json");
+    boost::system::error_code ec;
+    boost::json::value doc = boost::json::parse(text ? *text : std::string(), ec);
+    if (ec || !doc.is_object()) {
+        engine::Log::Warning("trips/catalogue.json is missing or unreadable; the catalogue is empty");
+        return out;
+    }
+    auto list = [&](const char* key, std::vector<std::shared_ptr<Trip>>& into) {
+        const boost::json::array* names = doc.as_object().if_contains(key) ? doc.at(key).if_array() : nullptr;
+        if (names == nullptr) return;
+        for (const auto& name : *names)
+            if (name.is_string())
+                if (auto trip = resources.FindAsset<Trip>(std::string(name.get_string()))) into.push_back(trip);
+    };
+    list("trips", out.trips);
+    list("cruises", out.cruises);
+    list("tripsToAlert", out.alerts);
+    return out;
+}
+
+// A panel below the header that slides in from `direction`, inactive until opened.
+MenuBase* AddPanel(Object* canvas, const std::string& name, MenuTypes type, engine::Vec3 direction, float bottom = 0) {
+    Object* o = ui::Fill(canvas, name, 0, bottom, 0, kHeader);
+    o->Deactivate();
+    ui::Picture(o, ui::kPanel)->catchesTouches = true;
+    auto* slide = o->Add<Slide>();
+    slide->slideDirection = direction;
+    auto* panel = o->Add<MenuBase>();
+    panel->type = type;
+    panel->tween = slide;
+    return panel;
+}
+
+engine::Text* Title(Object* panel, const std::string& text) {
+    Object* bar = ui::Node(panel, "Title", {0, 1}, {1, 1}, {0.5f, 1}, {0, -20}, {-80, 90});
+    return ui::Label(bar, "Text", text, 48, ui::kGold);
+}
+
+// A dimming layer with its fade-out state.
+Object* AddShade(Object* canvas, const std::string& name) {
+    Object* o = ui::Fill(canvas, name);
+    o->Deactivate();
+    ui::Picture(o, ui::kShade)->catchesTouches = true;
+    o->Add<engine::CanvasGroup>();
+    auto* animation = o->Add<engine::AnimationController>();
+    animation->AddState(engine::AnimationState::Fade("Fade_Out", 0.2, 1, 0));
+    return o;
+}
+
+// One collapsible group of the options list, with its header toggle and arrow.
+DropMenu* AddGroup(Object* list, const std::string& name, const std::string& caption,
+                   const std::vector<std::shared_ptr<Trip>>& trips, bool isCruise) {
+    Object* group = ui::Node(list, name, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 110});
+    group->Add<engine::VerticalLayout>()->fitHeight = true;
+    Object* header = ui::Node(group, "Header", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 110});
+    ui::Picture(header, ui::kNight);
+    ui::Label(header, "Caption", caption, 44, ui::kGold);
+    header->Add<engine::Toggle>();
+    Object* arrow = ui::Node(header, "Arrow", {1, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {-60, 0}, {48, 48});
+    auto* arrowImage = ui::Picture(arrow, ui::kGold, "icons/arrow.png");
+    auto* arrowSprite = header->Add<ToggleSprite>();
+    arrowSprite->dropMenuArrow = arrowImage;
+
+    auto* drop = group->Add<DropMenu>();
+    drop->isCruise = isCruise;
+    for (const auto& trip : trips) {
+        Object* row = ui::Node(group, trip->assetName, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 96});
+        row->Deactivate();
+        ui::Picture(row, ui::kPanel);
+        ui::Label(row, "Destination", trip->Destination, 38);
+        ui::Tappable(row)->onClick.Add([trip] {
+            MenuManagment* manager = MenuManagment::instance.Get();
+            if (manager == nullptr) return;
+            if (VideoOrScene* router = manager->VideoOrScene.Get()) router->CheckText(trip->videoName, trip->Destination);
+            if (OpenLink* link = manager->openLink.Get()) link->linkInfo = trip->linkInfo;
+            manager->OpenTripMenu(trip, true);
+        });
+        drop->buttons.emplace_back(row);
+    }
+    header->Find<engine::Toggle>()->onValueChanged.Add([h = Handle<DropMenu>(drop)](bool) {
+        if (DropMenu* d = h.Get()) d->ToggleUI();
+    });
+    return drop;
+}
+
+}  // namespace
+
+void BuildMenuScene(engine::Scene& scene) {
+    engine::Runtime& rt = engine::Runtime::Current();
+    const Catalogue catalogue = ReadCatalogue(rt.resources());
+
+    // --- catalogue (before the options groups, which read it when created) ---
+    Object* tripsObject = scene.CreateRoot("Trips");
+    auto* tripManager = tripsObject->Add<TripManager>();
+    tripManager->trips = catalogue.trips;
+    tripManager->cruises = catalogue.cruises;
+    tripManager->tripsToAlert = catalogue.alerts;
+    scene.CreateRoot("Managers")->Add<AnalyticsManager>();
+    scene.CreateRoot("AnalyticsDevices")->Add<AnalyticsDevices>();
+    scene.CreateRoot("Input")->Add<engine::UiInput>();
+    scene.CreateRoot("MobileBack")->Add<MobileBack>();
+
+    // --- canvas and header ---
+    Object* canvas = scene.CreateRoot("Canvas");
+    canvas->Add<engine::Canvas>();
+    canvas->Add<engine::UiRect>();
+    auto* scaler = canvas->Add<engine::UiScaler>();
+    scaler->mode = engine::UiScaleMode::ScaleWithScreen;
+    scaler->referenceResolution = {1080, 1920};
+    canvas->Add<engine::ShareSheet>();
+    auto* manager = canvas->Add<MenuManagment>();
+
+    Object* globe = ui::Fill(canvas, "Globe", 0, 0, 0, kHeader);
+    ui::Picture(globe, ui::kNight);
+    ui::Label(globe, "Hint", "Toque no menu para escolher um destino", 40, ui::kGold);
+
+    Object* header = ui::Node(canvas, "Header", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, kHeader});
+    ui::Picture(header, ui::kNight);
+    ui::Label(header, "Title", "VELUNOR", 60, ui::kGold);
+    Object* menuButton = ui::Node(header, "MenuButton", {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {90, 0}, {110, 110});
+    manager->menuImage = ui::Picture(menuButton, ui::kWhite, "icons/menu.png");
+    manager->menuButton = ui::Tappable(menuButton);
+    manager->barMenuAndArrow = {engine::Sprite{"icons/menu.png"}, engine::Sprite{"icons/back.png"}};
+    Object* bell = ui::Node(header, "Bell", {1, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {-90, 0}, {110, 110});
+    manager->bellImage = ui::Picture(bell, ui::kWhite, "icons/bell.png");
+    manager->bellSprites = {engine::Sprite{"icons/bell.png"}, engine::Sprite{"icons/bell-alert.png"}};
+    auto* bellButton = ui::Tappable(bell);
+
+    // --- panels ---
+    MenuBase* options = AddPanel(canvas, "OptionsMenu", MenuTypes::OptionsMenu, {-1, 0, 0}, kFooter);
+    Title(&options->object(), "Destinos");
+    Object* view = ui::Fill(&options->object(), "Scroll", 40, 20, 40, 130);
+    auto* scroll = view->Add<engine::ScrollView>();
+    Object* list = ui::Node(view, "List", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0});
+    auto* listLayout = list->Add<engine::VerticalLayout>();
+    listLayout->fitHeight = true;
+    listLayout->spacing = 12;
+    scroll->content = list->Find<engine::UiRect>();
+    DropMenu* tripsGroup = AddGroup(list, "Viagens", "VIAGENS", catalogue.trips, false);
+    DropMenu* cruisesGroup = AddGroup(list, "Cruzeiros", "CRUZEIROS", catalogue.cruises, true);
+    tripsGroup->otherDropMenu = {cruisesGroup};
+    tripsGroup->toggleSprite = {cruisesGroup->object().FindPath("Header")->Find<ToggleSprite>()};
+    cruisesGroup->otherDropMenu = {tripsGroup};
+    cruisesGroup->toggleSprite = {tripsGroup->object().FindPath("Header")->Find<ToggleSprite>()};
+
+    MenuBase* tripView = AddPanel(canvas, "TripView", MenuTypes::TripView, {1, 0, 0}, kFooter);
+    auto* tripMenu = tripView->object().Add<TripMenu>();
+    Title(&tripView->object(), "Viagem");
+    Object* media = ui::Node(&tripView->object(), "MediaButton", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 60}, {420, 120});
+    auto* mediaImage = ui::Picture(media, ui::kGold, "icons/video.png");
+    auto* mediaCaption = ui::Label(media, "Caption", "VIDEO", 44, ui::kNight);
+    ui::Tappable(media);
+
+    MenuBase* options2019 = AddPanel(canvas, "OptionsMenu2019", MenuTypes::OptionsMenu2019, {-1, 0, 0}, kFooter);
+    Title(&options2019->object(), "Destinos 2019");
+    MenuBase* favorites = AddPanel(canvas, "Favorites", MenuTypes::Favorites, {1, 0, 0}, kFooter);
+    Title(&favorites->object(), "Favoritos");
+    MenuBase* month = AddPanel(canvas, "Month", MenuTypes::Month, {1, 0, 0}, kFooter);
+    Title(&month->object(), "Melhores meses");
+
+    MenuBase* news = AddPanel(canvas, "News", MenuTypes::News, {1, 0, 0});
+    Title(&news->object(), "Novidades");
+    Object* alerts = ui::Node(&news->object(), "Alerts", {0, 1}, {1, 1}, {0.5f, 1}, {0, -130}, {-80, 0});
+    auto* alertsLayout = alerts->Add<engine::VerticalLayout>();
+    alertsLayout->fitHeight = true;
+    alertsLayout->spacing = 16;
+    auto* newsMenu = alerts->Add<NewsMenu>();
+    newsMenu->t = alerts;
+    newsMenu->alertTemplate = [](Object& row) {
+        auto* rect = row.Add<engine::UiRect>();
+        rect->anchorMin = {0, 1};
+        rect->anchorMax = {1, 1};
+        rect->pivot = {0.5f, 1};
+        rect->sizeDelta = {0, 170};
+        ui::Picture(&row, ui::kNight);
+        auto* fields = row.Add<AlertTemplate>();
+        fields->description = ui::Label(ui::Fill(&row, "Body", 130, 50, 20, 10), "Description", "", 34);
+        fields->timeSpace = ui::Label(ui::Node(&row, "Time", {0, 0}, {1, 0}, {0.5f, 0}, {55, 8}, {-150, 44}), "Text", "", 28, ui::kGold);
+        fields->logo = ui::Picture(ui::Node(&row, "Logo", {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {65, 0}, {90, 90}), ui::kGold, "icons/bell.png");
+    };
+
+    MenuBase* newsletter = AddPanel(canvas, "Newsletter", MenuTypes::secondary, {0, -1, 0});
+    Title(&newsletter->object(), "Newsletter");
+    auto* subscribe = newsletter->object().Add<MenuSubscribe>();
+    Object* send = ui::Node(&newsletter->object(), "Send", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 80}, {420, 120});
+    ui::Picture(send, ui::kGold);
+    ui::Label(send, "Caption", "ENVIAR", 44, ui::kNight);
+    subscribe->buttonSendConfirm = ui::Tappable(send);
+    Object* closeNewsletter = ui::Node(&newsletter->object(), "Close", {1, 1}, {1, 1}, {0.5f, 0.5f}, {-70, -70}, {100, 100});
+    ui::Label(closeNewsletter, "X", "X", 48);
+    auto* closeNewsletterButton = ui::Tappable(closeNewsletter);
+
+    MenuBase* error = AddPanel(canvas, "ErrorConection", MenuTypes::secondary, {0, -1, 0});
+    Title(&error->object(), "Sem conexão");
+    ui::Label(ui::Fill(&error->object(), "Message", 60, 300, 60, 200), "Text",
+              "Não foi possível falar com o servidor. Verifique sua conexão e tente de novo.", 38);
+    Object* closeError = ui::Node(&error->object(), "Close", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 80}, {420, 120});
+    ui::Picture(closeError, ui::kGold);
+    ui::Label(closeError, "Caption", "OK", 44, ui::kNight);
+    auto* closeErrorButton = ui::Tappable(closeError);
+
+    Object* footerObject = ui::Node(canvas, "Footer", {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, kFooter});
+    footerObject->Deactivate();
+    ui::Picture(footerObject, ui::kNight)->catchesTouches = true;
+    auto* footerSlide = footerObject->Add<Slide>();
+    footerSlide->slideDirection = {0, -1, 0};
+    auto* footer = footerObject->Add<MenuBase>();
+    footer->type = MenuTypes::secondary;
+    footer->tween = footerSlide;
+    Object* monthButton = ui::Node(footerObject, "Months", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {360, 110});
+    ui::Label(monthButton, "Caption", "MELHORES MESES", 34, ui::kGold);
+    auto* monthTap = ui::Tappable(monthButton);
+
+    // --- covers and router ---
+    Object* fade = AddShade(canvas, "Fade");
+    Object* fadeUrl = AddShade(canvas, "FadeUrl");
+    Object* fadeError = AddShade(canvas, "FadeErrorConection");
+
+    Object* popUpHolder = ui::Fill(canvas, "PopUp");
+    auto* popUp = popUpHolder->Add<PopUp>();
+    Object* fakePopUp = ui::Node(popUpHolder, "FakePopUp", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 300});
+    fakePopUp->Deactivate();
+    ui::Picture(fakePopUp, ui::kNight);
+    ui::Label(fakePopUp, "Text", "Conteúdo em breve", 42, ui::kGold);
+    popUp->FakePopUp = fakePopUp;
+
+    Object* routerObject = ui::Fill(canvas, "MediaRouter");
+    auto* router = routerObject->Add<VideoOrScene>();
+    router->videoPlayer = routerObject->Add<engine::HeadlessVideoPlayer>();
+    Object* surface = ui::Fill(routerObject, "VideoSurface");
+    surface->Deactivate();
+    router->rawImage = surface->Add<engine::RawImage>();
+    auto cover = [&](const std::string& name, const std::string& text) {
+        Object* o = ui::Fill(routerObject, name);
+        o->Deactivate();
+        ui::Picture(o, ui::kBlack)->catchesTouches = true;
+        if (!text.empty()) ui::Label(o, "Text", text, 44, ui::kGold);
+        return o;
+    };
+    router->blackbgImage = cover("BlackBackground", "");
+    router->Blackout = cover("Blackout", "");
+    router->audioInfo = cover("AudioInfo", "Ative o som para a melhor experiência");
+    router->rotateInfo = cover("RotateInfo", "Gire o celular para a horizontal");
+    router->fakeLoading = cover("Loading", "Carregando...");
+    Object* site = ui::Node(routerObject, "PopUpInfoSite", {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 220});
+    site->Deactivate();
+    ui::Picture(site, ui::kNight);
+    ui::Label(site, "Text", "Conheça esta viagem no nosso site", 36, ui::kGold);
+    site->Add<engine::CanvasGroup>();
+    auto* siteAnimation = site->Add<engine::AnimationController>();
+    siteAnimation->AddState(engine::AnimationState::Fade("HidePop-Site", 0.2, 1, 0));
+    router->popUpInfoSite = site;
+    router->animaPopUpSite = siteAnimation;
+    router->buttonImage = mediaImage;
+    router->textButton = mediaCaption;
+    router->videoSprite = {"icons/video.png"};
+    router->threeDSprite = {"icons/3d.png"};
+
+    Object* loading = ui::Fill(canvas, "FakeLoading");
+    ui::Picture(loading, ui::kNight)->catchesTouches = true;
+    ui::Label(loading, "Text", "VELUNOR", 72, ui::kGold);
+
+    Object* linkObject = scene.CreateRoot("Links");
+    auto* openLink = linkObject->Add<OpenLink>();
+
+    // --- wiring ---
+    manager->menus = {Handle<MenuBase>(), options, tripView, options2019};
+    manager->newsMenu = news;
+    manager->favoitesMenu = favorites;
+    manager->newLetterMenu = newsletter;
+    manager->monthMenu = month;
+    manager->errorMenu = error;
+    manager->footer = footer;
+    manager->optionsMenuSlide = options->object().Find<Slide>();
+    manager->tripMenu = tripMenu;
+    manager->VideoOrScene = router;
+    manager->menuSubscribe = subscribe;
+    manager->openLink = openLink;
+    manager->newsAdd = newsMenu;
+    manager->fakeLoading = loading;
+    manager->fade = fade;
+    manager->fadeUrl = fadeUrl;
+    manager->fadeErrorConection = fadeError;
+    manager->animaFade = fade->Find<engine::AnimationController>();
+    manager->animaFadeURL = fadeUrl->Find<engine::AnimationController>();
+    manager->animaErrorConection = fadeError->Find<engine::AnimationController>();
+
+    Handle<MenuManagment> m = manager;
+    manager->menuButton->onClick.Add([m] { if (m) m->ToggleCurrentMenu(); });
+    bellButton->onClick.Add([m] { if (m) m->OpenNewsMenu(); });
+    closeNewsletterButton->onClick.Add([m] { if (m) m->CloseSubscribe(); });
+    closeErrorButton->onClick.Add([m] { if (m) m->CloseErrorConection(); });
+    monthTap->onClick.Add([m] { if (m) m->OpenMonth(); });
+}

@@ -1,0 +1,7 @@
+#pragma once
+namespace engine {
+class Scene;
+}
+
+// Builds the "Menu" scene.
+void BuildMenuScene(engine::Scene& scene);

@@ -1,0 +1,83 @@
+#include "engine/ui/AnimationController.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Runtime.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/UiRect.h"
+
+namespace engine {
+
+AnimationState AnimationState::Fade(std::string name, double length, float from, float to) {
+    return {std::move(name), length, [from, to](Object& o, float p) {
+                CanvasGroup* g = o.Find<CanvasGroup>();
+                if (g == nullptr) g = o.Add<CanvasGroup>();
+                g->alpha = from + (to - from) * p;
+            }, {}};
+}
+
+AnimationState AnimationState::Move(std::string name, double length, Vec3 from, Vec3 to) {
+    return {std::move(name), length, [from, to](Object& o, float p) {
+                const Vec3 at = Vec3::Lerp(from, to, p);
+                if (UiRect* r = RectOf(o)) r->SetLocalPosition(at);
+                else o.localPosition = at;
+            }, {}};
+}
+
+AnimationState AnimationState::Callback(std::string name, double length, std::function<void(Object&)> call) {
+    return {std::move(name), length, {}, std::move(call)};
+}
+
+void AnimationController::AddState(AnimationState state) { states_.push_back(std::move(state)); }
+
+bool AnimationController::HasState(std::string_view name) const {
+    return std::any_of(states_.begin(), states_.end(), [&](const AnimationState& s) { return s.name == name; });
+}
+
+std::string AnimationController::CurrentState() const { return current_ >= 0 ? states_[current_].name : std::string(); }
+
+bool AnimationController::Play(std::string_view name) {
+    auto it = std::find_if(states_.begin(), states_.end(), [&](const AnimationState& s) { return s.name == name; });
+    if (it == states_.end()) {
+        Log::Warning("The animation controller of \"" + object().name() + "\" has no state \"" + std::string(name) + "\"");
+        return false;
+    }
+    current_ = static_cast<int>(it - states_.begin());
+    time_ = 0;
+    try {
+        if (it->apply) it->apply(object(), 0);
+    } catch (const std::exception& e) {
+        Log::Error("The animation state \"" + it->name + "\" failed: " + e.what());
+    }
+    if (it->length <= 0) Finish();
+    return true;
+}
+
+void AnimationController::EachFrame() {
+    if (current_ < 0) return;
+    time_ += runtime().clock().DeltaTime();
+    const AnimationState& s = states_[current_];
+    if (time_ >= s.length - 1e-9) { Finish(); return; }
+    try {
+        if (s.apply) s.apply(object(), static_cast<float>(time_ / s.length));
+    } catch (const std::exception& e) {
+        Log::Error("The animation state \"" + s.name + "\" failed: " + e.what());
+    }
+}
+
+void AnimationController::Finish() {
+    const int playing = current_;
+    current_ = -1;
+    const AnimationState& s = states_[playing];
+    try {
+        if (s.apply) s.apply(object(), 1);
+        if (s.onEnd) s.onEnd(object());
+    } catch (const std::exception& e) {
+        Log::Error("The animation state \"" + s.name + "\" failed: " + e.what());
+    }
+}
+
+}  // namespace engine

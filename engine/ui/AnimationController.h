@@ -1,0 +1,53 @@
+#pragma once
+// auto* anim = panel->Add<AnimationController>();
+// anim->AddState(AnimationState::Fade("Hide", 0.3, 1, 0));
+// anim->Play("Hide");   // a state it lacks logs a warning and changes nothing
+//
+// Plays named states authored per object. A state has a length and what it does to the object
+// at each moment (progress 0..1), and optionally a call when it ends. States advance in the
+// per-frame update; a state of length 0 applies its end at once.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+struct AnimationState {
+    std::string name;
+    double length = 0;
+    std::function<void(Object&, float progress)> apply;
+    std::function<void(Object&)> onEnd;
+
+    // Fades the object's canvas group (added when missing).
+    static AnimationState Fade(std::string name, double length, float from, float to);
+    // Moves the local position (the rectangle's, on a UI object).
+    static AnimationState Move(std::string name, double length, Vec3 from, Vec3 to);
+    // Calls a function once, at the end.
+    static AnimationState Callback(std::string name, double length, std::function<void(Object&)> call);
+};
+
+class AnimationController : public Component {
+public:
+    void AddState(AnimationState state);
+    bool HasState(std::string_view name) const;
+    // Starts the state from its beginning; returns false (with a warning) when there is none.
+    bool Play(std::string_view name);
+    bool IsPlaying() const { return current_ >= 0; }
+    // The playing state's name, or the empty text.
+    std::string CurrentState() const;
+
+protected:
+    void EachFrame() override;
+
+private:
+    void Finish();
+    std::vector<AnimationState> states_;
+    int current_ = -1;
+    double time_ = 0;
+};
+
+}  // namespace engine

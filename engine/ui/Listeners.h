@@ -1,0 +1,45 @@
+#pragma once
+// button->onClick.Add([h = Handle<Menu>(this)] { if (h) h->Open(); });
+// toggle->onValueChanged.Add(owner.Id(), [](bool on) { ... });   // skipped once owner is gone
+//
+// The listeners of a UI event, called in the order added. A failing listener is logged and
+// the others still run, so no exception leaves the event.
+#include <exception>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Handle.h"
+#include "engine/Log.h"
+
+namespace engine {
+
+template <class... Args>
+class Listeners {
+public:
+    using Listener = std::function<void(Args...)>;
+
+    void Add(Listener listener) { list_.push_back({EntityId{}, std::move(listener)}); }
+    void Add(EntityId owner, Listener listener) { list_.push_back({owner, std::move(listener)}); }
+    void RemoveAll() { list_.clear(); }
+    size_t Count() const { return list_.size(); }
+
+    void Invoke(Args... args) {
+        // A copy: a listener may add or remove listeners.
+        const auto current = list_;
+        for (const auto& [owner, listener] : current) {
+            if (owner.slot != 0 && EntityRegistry::Lookup(owner) == nullptr) continue;
+            try {
+                listener(args...);
+            } catch (const std::exception& e) {
+                Log::Error(std::string("A UI listener failed: ") + e.what());
+            }
+        }
+    }
+
+private:
+    std::vector<std::pair<EntityId, Listener>> list_;
+};
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+#pragma once
+// slider->onValueChanged.Add([](float v) { ... });  slider->SetValue(0.5f);
+#include <algorithm>
+
+#include "engine/Object.h"
+#include "engine/ui/Listeners.h"
+#include "engine/ui/UiControl.h"
+#include "engine/ui/UiRect.h"
+
+namespace engine {
+
+class Slider : public UiControl {
+public:
+    Listeners<float> onValueChanged;
+
+    float Value() const { return value_; }   // 0..1
+    void SetValue(float v) {
+        v = std::clamp(v, 0.0f, 1.0f);
+        if (v == value_) return;
+        value_ = v;
+        onValueChanged.Invoke(value_);
+    }
+    void SetValueWithoutNotify(float v) { value_ = std::clamp(v, 0.0f, 1.0f); }
+
+    // A press or a drag sets the value from where the finger is along the slider's width.
+    bool TakesDrags() const override { return true; }
+    void OnPress(const Touch& t) override { FollowFinger(t); }
+    void OnDrag(const Touch& t, Vec2) override { FollowFinger(t); }
+
+private:
+    void FollowFinger(const Touch& t) {
+        const UiRect* rect = RectOf(object());
+        if (!interactable || rect == nullptr) return;
+        const UiBox box = rect->WorldRect();
+        if (box.width > 0) SetValue((t.position.x - box.x) / box.width);
+    }
+    float value_ = 0;
+};
+
+}  // namespace engine

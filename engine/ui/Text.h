@@ -1,0 +1,27 @@
+#pragma once
+// auto* t = label->Add<Text>(); t->text = "<b>Olá</b>"; float h = t->PreferredHeight(300);
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/ui/RichText.h"
+#include "engine/ui/UiGraphic.h"
+
+namespace engine {
+
+class Text : public UiGraphic {
+public:
+    std::string text;
+    float fontSize = 14;
+    bool richText = true;
+
+    // The styled runs (one plain run when rich text is off).
+    std::vector<TextRun> Runs() const;
+    // The text without its tags.
+    std::string PlainText() const;
+    // The room the text takes, wrapped at the width (0: no wrapping), by the current measurer.
+    Vec2 PreferredSize(float wrapWidth) const;
+    float PreferredHeight(float wrapWidth) const { return PreferredSize(wrapWidth).y; }
+};
+
+}  // namespace engine

@@ -1,0 +1,143 @@
+#include "engine/ui/UiHitTest.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "engine/Runtime.h"
+#include "engine/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/UiControl.h"
+#include "engine/ui/UiGraphic.h"
+#include "engine/ui/UiInput.h"
+#include "engine/ui/UiRect.h"
+
+namespace engine {
+namespace {
+
+struct Hit {
+    bool found = false;
+    UiControl* control = nullptr;   // null when a graphic caught the touch
+};
+
+// Walks from the top of the drawing order down: children in reverse, then the object itself.
+Hit Walk(Object& o, Vec2 point, std::optional<UiBox> clip, bool interactable) {
+    if (!o.IsActiveInTree()) return {};
+    if (const auto* group = o.Find<CanvasGroup>(); group != nullptr && group->IsEnabled()) {
+        if (!group->blocksTouches) return {};
+        interactable = interactable && group->interactable;
+    }
+    const UiRect* rect = RectOf(o);
+    std::optional<UiBox> inner = clip;
+    if (rect != nullptr && o.Find<ScrollView>() != nullptr) {
+        const UiBox box = rect->WorldRect();
+        if (!clip) inner = box;
+        else {
+            const float x0 = std::max(box.x, clip->x), y0 = std::max(box.y, clip->y);
+            inner = UiBox{x0, y0, std::max(0.0f, std::min(box.xMax(), clip->xMax()) - x0),
+                          std::max(0.0f, std::min(box.yMax(), clip->yMax()) - y0)};
+        }
+    }
+    for (size_t i = o.ChildCount(); i-- > 0;) {
+        Hit h = Walk(*o.Child(i), point, inner, interactable);
+        if (h.found) return h;
+    }
+    if (rect == nullptr || !rect->WorldRect().Contains(point) || (clip && !clip->Contains(point))) return {};
+    // Several components on one object: a control wins over a graphic.
+    bool caught = false;
+    for (size_t i = 0; i < o.ComponentCount(); ++i) {
+        Component* c = o.ComponentAt(i);
+        if (!c->IsActiveAndEnabled()) continue;
+        if (auto* control = dynamic_cast<UiControl*>(c)) {
+            if (interactable && control->interactable) return {true, control};
+        } else if (auto* graphic = dynamic_cast<UiGraphic*>(c); graphic != nullptr && graphic->catchesTouches) {
+            caught = true;
+        }
+    }
+    return caught ? Hit{true, nullptr} : Hit{};
+}
+
+}  // namespace
+
+UiControl* UiHitTest::FindIn(Canvas& canvas, Vec2 point) { return Walk(canvas.object(), point, std::nullopt, true).control; }
+
+UiControl* UiHitTest::Find(const SceneManager& scenes, Vec2 point) {
+    std::vector<Canvas*> canvases;
+    for (Canvas* c : scenes.FindAll<Canvas>())
+        if (c->IsActiveAndEnabled()) canvases.push_back(c);
+    // Later (higher sort order) canvases draw on top; equal ones in the order found.
+    std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->sortOrder > b->sortOrder; });
+    std::vector<Canvas*> ordered;
+    // Among equal sort orders the later one is on top.
+    for (size_t i = 0; i < canvases.size();) {
+        size_t j = i;
+        while (j < canvases.size() && canvases[j]->sortOrder == canvases[i]->sortOrder) ++j;
+        for (size_t k = j; k-- > i;) ordered.push_back(canvases[k]);
+        i = j;
+    }
+    for (Canvas* c : ordered) {
+        Hit h = Walk(c->object(), point, std::nullopt, true);
+        if (h.found) return h.control;
+    }
+    return nullptr;
+}
+
+void UiInput::EachFrame() {
+    for (const Touch& t : runtime().input().Touches()) {
+        switch (t.phase) {
+            case TouchPhase::Began: {
+                Press p;
+                p.start = t.position;
+                UiControl* hit = UiHitTest::Find(runtime().scenes(), t.position);
+                p.pressed = hit;
+                // The control that a drag would move: the hit itself, or a scroll view around it.
+                for (Object* o = hit != nullptr ? &hit->object() : nullptr; o != nullptr; o = o->parent()) {
+                    UiControl* candidate = o == &hit->object() ? hit : o->Find<ScrollView>();
+                    if (candidate != nullptr && candidate->TakesDrags() && candidate->interactable) {
+                        p.dragged = candidate;
+                        break;
+                    }
+                }
+                presses_[t.id] = p;
+                if (hit != nullptr) hit->OnPress(t);
+                break;
+            }
+            case TouchPhase::Moved:
+            case TouchPhase::Stationary: {
+                auto it = presses_.find(t.id);
+                if (it == presses_.end()) break;
+                Press& p = it->second;
+                UiControl* dragged = p.dragged.Get();
+                if (dragged == nullptr) break;
+                if (!p.dragging) {
+                    const Vec2 d = t.position - p.start;
+                    if (d.x * d.x + d.y * d.y < dragThreshold * dragThreshold) break;
+                    p.dragging = true;
+                    dragged->OnBeginDrag(t);
+                }
+                dragged->OnDrag(t, t.delta);
+                break;
+            }
+            case TouchPhase::Ended:
+            case TouchPhase::Canceled: {
+                auto it = presses_.find(t.id);
+                if (it == presses_.end()) break;
+                Press p = it->second;
+                presses_.erase(it);
+                if (p.dragging) {
+                    if (UiControl* d = p.dragged.Get()) d->OnEndDrag(t);
+                    break;
+                }
+                UiControl* pressed = p.pressed.Get();
+                if (t.phase == TouchPhase::Ended && pressed != nullptr &&
+                    UiHitTest::Find(runtime().scenes(), t.position) == pressed)
+                    pressed->OnClick(t);
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,24 @@
+#pragma once
+// UiControl* hit = UiHitTest::Find(runtime.scenes(), touch.position);
+//
+// Which control a screen point (pixels, origin lower left) reaches: the topmost one under it
+// in drawing order (canvases by sort order, then the tree depth first, later siblings and
+// children above). Inactive objects, disabled components, controls that are not interactable
+// and subtrees of a canvas group that is not interactable or does not block touches are
+// passed over; a graphic that catches touches hides what lies under it; a scroll view clips
+// its descendants to its viewport.
+#include "engine/Math.h"
+
+namespace engine {
+
+class Canvas;
+class SceneManager;
+class UiControl;
+
+class UiHitTest {
+public:
+    static UiControl* Find(const SceneManager& scenes, Vec2 point);
+    static UiControl* FindIn(Canvas& canvas, Vec2 point);
+};
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+#include "shell/MenuBasic.h"
+
+#include "engine/Runtime.h"
+#include "media/VideoOrScene.h"
+#include "shell/MenuManagment.h"
+#include "shell/SceneSave.h"
+
+void MenuBasic::OnCreated() {
+    if (fakeLoading && !ARScene) StartRoutine(IERemove_Interface());
+}
+
+engine::Routine MenuBasic::IERemove_Interface() {
+    co_await engine::Seconds(1);
+    if (engine::Object* cover = fakeLoading.Get()) cover->Deactivate();
+    if (engine::AudioSource* source = audioSource.Get()) source->Play();
+}
+
+void MenuBasic::ChangeScene() {
+    if (!changeScene) StartRoutine(IEChangeScene());
+}
+
+engine::Routine MenuBasic::IEChangeScene() {
+    changeScene = true;
+    if (engine::Object* cover = fakeLoading.Get()) cover->Activate();
+    auto& screen = runtime().screen();
+    if (screen.RequestedOrientation() != engine::ScreenOrientation::Portrait)
+        screen.SetOrientation(engine::ScreenOrientation::Portrait);
+    if (engine::AudioSource* source = audioSource.Get()) source->Stop();
+    if (lastScene == "AR") {
+        runtime().scenes().LoadInBackground("AR");
+        lastScene.clear();
+        co_await engine::NextFrame();
+    } else {
+        asyncOp = runtime().scenes().LoadInBackground("Menu");
+        co_await engine::WaitFor(asyncOp);
+    }
+    // Reached only if this scene outlives the load (the load adds rather than replaces).
+    if (fakeLoading && !SceneSave::Instance()->AR) fakeLoading->Deactivate();
+}
+
+void MobileBack::EachFrame() {
+    if (!runtime().input().BackPressed()) return;
+    if (MenuManagment* manager = MenuManagment::instance.Get()) {
+        VideoOrScene* router = manager->VideoOrScene.Get();
+        if (manager->currentMenu != MenuTypes::Main && !(router && router->playingVideo)) manager->ToggleCurrentMenu();
+    }
+    if (MenuBasic* basic = menuBasic.Get()) basic->ChangeScene();
+}

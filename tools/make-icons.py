@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""Paints the app's small UI icons (white on transparent, 96x96 PNG) into assets/icons.
+The icons are committed; run this only to change them."""
+import math, os, struct, sys, zlib
+
+SIZE = 96
+
+def png(path, pixels):
+    raw = b"".join(b"\x00" + bytes(row) for row in pixels)
+    def chunk(kind, data):
+        c = struct.pack(">I", len(data)) + kind + data
+        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
+        f.write(chunk(b"IEND", b""))
+
+def paint(shape, colour=(255, 255, 255)):
+    rows = []
+    for y in range(SIZE):
+        row = []
+        for x in range(SIZE):
+            # 4x4 supersampling for smooth edges
+            cover = sum(shape((x + (i + .5) / 4) / SIZE, (y + (j + .5) / 4) / SIZE) for i in range(4) for j in range(4)) / 16
+            row += [*colour, int(round(cover * 255))]
+        rows.append(row)
+    return rows
+
+def box(x0, y0, x1, y1):
+    return lambda x, y: x0 <= x <= x1 and y0 <= y <= y1
+
+def disc(cx, cy, r):
+    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+def union(*shapes):
+    return lambda x, y: any(s(x, y) for s in shapes)
+
+def segment(ax, ay, bx, by, w):
+    def f(x, y):
+        dx, dy = bx - ax, by - ay
+        t = max(0, min(1, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+        return math.hypot(x - ax - t * dx, y - ay - t * dy) <= w / 2
+    return f
+
+def triangle(p, q, r):
+    def f(x, y):
+        def side(a, b):
+            return (b[0] - a[0]) * (y - a[1]) - (b[1] - a[1]) * (x - a[0])
+        s1, s2, s3 = side(p, q), side(q, r), side(r, p)
+        return (s1 >= 0 and s2 >= 0 and s3 >= 0) or (s1 <= 0 and s2 <= 0 and s3 <= 0)
+    return f
+
+bell = union(lambda x, y: 0.3 <= y <= 0.72 and abs(x - 0.5) <= 0.12 + 0.2 * (y - 0.3) / 0.42 and (y >= 0.42 or (x - 0.5) ** 2 + (y - 0.42) ** 2 <= 0.12 ** 2 + 0.01),
+             box(0.2, 0.7, 0.8, 0.76), disc(0.5, 0.82, 0.07), disc(0.5, 0.24, 0.05))
+icons = {
+    "menu": union(box(0.2, 0.27, 0.8, 0.35), box(0.2, 0.46, 0.8, 0.54), box(0.2, 0.65, 0.8, 0.73)),
+    "back": union(segment(0.25, 0.5, 0.5, 0.25, 0.09), segment(0.25, 0.5, 0.5, 0.75, 0.09), segment(0.27, 0.5, 0.78, 0.5, 0.09)),
+    "bell": bell,
+    "bell-alert": union(bell, disc(0.76, 0.26, 0.13)),
+    "video": union(lambda x, y: 0.12 <= math.hypot(x - .5, y - .5) <= 0.4 and math.hypot(x - .5, y - .5) >= 0.34, triangle((0.42, 0.33), (0.42, 0.67), (0.68, 0.5))),
+    "3d": union(segment(0.5, 0.2, 0.78, 0.36, 0.06), segment(0.78, 0.36, 0.78, 0.68, 0.06), segment(0.78, 0.68, 0.5, 0.84, 0.06),
+                segment(0.5, 0.84, 0.22, 0.68, 0.06), segment(0.22, 0.68, 0.22, 0.36, 0.06), segment(0.22, 0.36, 0.5, 0.2, 0.06),
+                segment(0.22, 0.36, 0.5, 0.52, 0.06), segment(0.5, 0.52, 0.78, 0.36, 0.06), segment(0.5, 0.52, 0.5, 0.84, 0.06)),
+    "arrow": triangle((0.3, 0.25), (0.3, 0.75), (0.72, 0.5)),
+}
+out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets", "icons")
+os.makedirs(out, exist_ok=True)
+for name, shape in icons.items():
+    png(os.path.join(out, name + ".png"), paint(shape))
+print("painted", len(icons), "icons into", out)
