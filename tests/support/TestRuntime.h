@@ -31,6 +31,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+public:  // tables of cases reach the fixture through lambdas
+
     // Adds a scene built by `build` to the build list, loads it and runs one frame.
     engine::Scene& LoadScene(const std::string& name, std::function<void(engine::Scene&)> build = {});
     // Recreates the runtime over the same data folder (a restart of the app).
