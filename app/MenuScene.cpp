@@ -146,6 +146,9 @@ void BuildMenuScene(engine::Scene& scene) {
     tripManager->trips = catalogue.trips;
     tripManager->cruises = catalogue.cruises;
     tripManager->tripsToAlert = catalogue.alerts;
+    // The alerts list starts before the menu manager, so the trips' alerts come before the
+    // welcome alert; its rows go into the news panel.
+    auto* newsMenu = scene.CreateRoot("AlertsList")->Add<NewsMenu>();
     scene.CreateRoot("Managers")->Add<AnalyticsManager>();
     scene.CreateRoot("AnalyticsDevices")->Add<AnalyticsDevices>();
     scene.CreateRoot("Input")->Add<engine::UiInput>();
@@ -215,7 +218,6 @@ void BuildMenuScene(engine::Scene& scene) {
     auto* alertsLayout = alerts->Add<engine::VerticalLayout>();
     alertsLayout->fitHeight = true;
     alertsLayout->spacing = 16;
-    auto* newsMenu = alerts->Add<NewsMenu>();
     newsMenu->t = alerts;
     newsMenu->alertTemplate = [](Object& row) {
         auto* rect = row.Add<engine::UiRect>();

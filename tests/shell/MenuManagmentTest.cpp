@@ -53,7 +53,8 @@ TEST_F(MenuManagmentTest, FirstStartClearsTheLoginShowsTheWelcomeAlertAndPeeksTh
 
     NewsMenu* news = manager->newsAdd.Get();
     const auto rows = AlertRows(*news->t);
-    ASSERT_FALSE(rows.empty());
+    ASSERT_EQ(rows.size(), manager->newsAdd->t ? 4u : 0u);
+    EXPECT_EQ(rows.front(), "Maldivas é uma otima viagem | Há 2 dias atrás") << "the trips' alerts come first";
     EXPECT_EQ(rows.back(), std::string(MenuManagment::kWelcomeAlert) + " | ") << "the welcome alert has no time text";
     EXPECT_NE(std::string(MenuManagment::kWelcomeAlert).find("turismo de\u200b luxo"), std::string::npos);
     EXPECT_EQ(std::string(MenuManagment::kWelcomeAlert).substr(std::string(MenuManagment::kWelcomeAlert).size() - 3), "\u200b");

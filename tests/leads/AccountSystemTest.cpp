@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "engine/Object.h"
+#include "engine/Scene.h"
+#include "engine/Settings.h"
+#include "leads/AccountSystem.h"
+#include "tests/net/NetTestSupport.h"
+
+using namespace velunor_test;
+
+class AccountSystemTest : public NetTest {
+protected:
+    // Loads the login scene (build index 0) with an AccountSystem; index 1 is the next scene.
+    void LoadLogin(bool debug) {
+        runtime->scenes().AddToBuildList("Login", [debug](engine::Scene& scene) {
+            scene.CreateRoot("Account")->Add<AccountSystem>()->debug = debug;
+        });
+        runtime->scenes().AddToBuildList("Next", [](engine::Scene&) {});
+        runtime->scenes().LoadNow("Login");
+        runtime->RunFrames(3);
+    }
+    std::string ActiveScene() { return runtime->scenes().Active()->name(); }
+    AccountSystem* Account() { return runtime->scenes().FindFirstActive<AccountSystem>(); }
+    void UseLoginEmail(const std::string& email) {
+        net::Config config = net::Config::Current();
+        config.testLoginEmail = email;
+        net::Config::SetCurrent(config);
+    }
+};
+
+TEST_F(AccountSystemTest, FirstRunCheck) {
+    struct Case { bool debug; bool logged; const char* scene; };
+    for (const auto& c : {Case{true, false, "Next"}, Case{false, true, "Next"}, Case{false, false, "Login"}}) {
+        if (c.logged) runtime->settings().WriteInt("isLogged", 1);
+        LoadLogin(c.debug);
+        EXPECT_TRUE(log->Contains("accountsystem start"));
+        EXPECT_EQ(ActiveScene(), c.scene) << c.debug << c.logged;
+        Restart();
+        runtime->settings().Erase("isLogged");
+    }
+}
+
+TEST_F(AccountSystemTest, RegisterThenLoginRemembersTheLogin) {
+    UseLoginEmail("legacy-ok@example.test");
+    LoadLogin(false);
+    Account()->Register();
+    ASSERT_TRUE(RunUntil([&] { return log->Contains("legacy-ok@example.test"); }));
+    EXPECT_EQ(ActiveScene(), "Login");
+    Account()->Login();
+    ASSERT_TRUE(RunUntil([&] { return ActiveScene() == "Next"; }));
+    EXPECT_EQ(runtime->settings().ReadInt("isLogged"), 1);
+}
+
+TEST_F(AccountSystemTest, FailedLoginChangesNothing) {
+    UseLoginEmail("never-registered@example.test");
+    LoadLogin(false);
+    const size_t errors = log->Count(engine::LogLevel::Error);
+    Account()->Login();
+    ASSERT_TRUE(RunUntil([&] { return log->Count(engine::LogLevel::Error) > errors; }));
+    runtime->RunFrames(3);
+    EXPECT_EQ(ActiveScene(), "Login");
+    EXPECT_FALSE(runtime->settings().Contains("isLogged"));
+}
+
+TEST_F(AccountSystemTest, ResetSwitchForgetsTheLogin) {
+    LoadLogin(false);
+    runtime->settings().WriteInt("isLogged", 1);
+    AccountSystem* account = Account();
+    account->ApplyResetSwitch();
+    EXPECT_TRUE(runtime->settings().Contains("isLogged"));
+    account->resetLogin = true;
+    account->ApplyResetSwitch();
+    EXPECT_FALSE(account->resetLogin);
+    EXPECT_FALSE(runtime->settings().Contains("isLogged"));
+}

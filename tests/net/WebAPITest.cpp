@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+
+#include "engine/Object.h"
+#include "engine/Scene.h"
+#include "net/LeadRecords.h"
+#include "net/WebAPI.h"
+#include "tests/net/NetTestSupport.h"
+
+using namespace velunor_test;
+using net::RequestResult;
+using net::WebAPI;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string RandomBytes(size_t size) {
+    std::mt19937 random(7);
+    std::string bytes(size, '\0');
+    for (auto& c : bytes) c = char(random());
+    return bytes;
+}
+
+bool HasTemporaryFiles(const fs::path& folder) {
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().find(".download") != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(WebQuery, BuildsQueryAndChecksFileNames) {
+    struct Case { net::Pairs args; std::string expected; };
+    const Case cases[] = {
+        {{}, "x"},
+        {{{"a", "1"}, {"b", "2"}}, "x?a=1&b=2"},
+        {{{"filter[meta_value]", "a&b=c #d"}}, "x?filter[meta_value]=a%26b%3Dc%20%23d"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(net::WithQuery("x", c.args), c.expected);
+    EXPECT_EQ(net::FormBody({{"title", "a b"}, {"fields[email]", "x&y"}}), "title=a%20b&fields%5Bemail%5D=x%26y");
+
+    for (const char* good : {"trip.mp4", "1234", "a.b.c"}) EXPECT_TRUE(net::IsSafeFileName(good)) << good;
+    for (const std::string bad : {std::string(), std::string("."), std::string(".."), std::string("../x"),
+                                  std::string("a/b"), std::string("a\\b"), std::string("a..b"), std::string("a\0b", 3)})
+        EXPECT_FALSE(net::IsSafeFileName(bad)) << bad;
+}
+
+class WebAPITest : public NetTest {
+protected:
+    void SetUp() override {
+        NetTest::SetUp();
+        LoadScene("Main");
+        api = WebAPI::Instance();
+        ASSERT_NE(api, nullptr);
+    }
+
+    // One text request; counts calls so "exactly once" can be checked.
+    struct Outcome {
+        int calls = 0;
+        RequestResult result;
+    };
+    std::shared_ptr<Outcome> Get(const std::string& uri, net::Pairs headers = {}, net::Pairs args = {}) {
+        auto outcome = std::make_shared<Outcome>();
+        api->RequestJsonGET(uri, headers, args, [outcome](RequestResult r) { ++outcome->calls, outcome->result = r; });
+        EXPECT_EQ(outcome->calls, 0) << "called back during the call";
+        return outcome;
+    }
+    void PutVideo(const std::string& name, const std::string& bytes) {
+        fs::create_directories(server->DataDir() / "videos");
+        std::ofstream(server->DataDir() / "videos" / name, std::ios::binary) << bytes;
+    }
+    std::string Token() {
+        std::string token;
+        BlogAPI::Credentials::GetCredentials([&](const BlogAPI::Credentials& c) { token = c.token; });
+        EXPECT_TRUE(RunUntil([&] { return !token.empty(); }));
+        return token;
+    }
+
+    WebAPI* api = nullptr;
+};
+
+TEST_F(WebAPITest, FormPostAndQueryKeepAValueWithAmpersandWhole) {
+    const std::string email = "ana&bia=1@example.test";
+    const net::Pairs bearer{{"Authorization", "Bearer " + Token()}};
+    auto created = std::make_shared<Outcome>();
+    api->RequestJsonPOST(server->BaseUrl() + "/wp-json/wp/v2/leeds", bearer,
+                         {{"title", "Ana & Bia"}, {"fields[email]", email}, {"status", "publish"}},
+                         [created](RequestResult r) { ++created->calls, created->result = r; });
+    ASSERT_TRUE(RunUntil([&] { return created->calls > 0; }));
+    ASSERT_TRUE(created->result.success) << created->result.Text();
+
+    auto found = Get(server->BaseUrl() + "/wp-json/wp/v2/leeds", bearer,
+                     {{"filter[meta_key]", "email"}, {"filter[meta_value]", email}});
+    ASSERT_TRUE(RunUntil([&] { return found->calls > 0; }));
+    ASSERT_TRUE(found->result.success) << found->result.Text();
+    std::vector<net::LeedData> leads;
+    ASSERT_TRUE(net::FromJson(found->result.Text(), leads));
+    ASSERT_EQ(leads.size(), 1u);
+    EXPECT_EQ(leads[0].acf.email, email);
+    EXPECT_EQ(leads[0].title.rendered, "Ana &amp; Bia");  // the server renders titles as HTML
+}
+
+TEST_F(WebAPITest, FailuresCallBackOnceWithTheErrorText) {
+    auto missing = Get(server->BaseUrl() + "/wp-json/wp/v2/no-such-route/1");
+    auto refused = Get("http://127.0.0.1:1/nothing");
+    ASSERT_TRUE(RunUntil([&] { return missing->calls > 0 && refused->calls > 0; }));
+    runtime->RunFrames(5);
+    for (const auto& outcome : {missing, refused}) {
+        EXPECT_EQ(outcome->calls, 1);
+        EXPECT_FALSE(outcome->result.success);
+        EXPECT_FALSE(outcome->result.Text().empty());
+    }
+    EXPECT_NE(missing->result.Text().find("404"), std::string::npos) << missing->result.Text();
+}
+
+TEST_F(WebAPITest, ImagesDecodeAndOtherBodiesFail) {
+    std::vector<RequestResult> results(2);
+    int calls = 0;
+    api->RequestTexture(server->BaseUrl() + "/media/photos/3281947201938471793-150.jpg",
+                        [&](RequestResult r) { results[0] = r, ++calls; });
+    api->RequestTexture(server->BaseUrl() + "/wp-json/wp/v2/posts", [&](RequestResult r) { results[1] = r, ++calls; });
+    ASSERT_TRUE(RunUntil([&] { return calls == 2; }));
+    ASSERT_TRUE(results[0].success) << results[0].Text();
+    ASSERT_NE(results[0].Texture(), nullptr);
+    EXPECT_GT(results[0].Texture()->width, 0);
+    EXPECT_EQ(results[0].Texture()->pixels->size(), size_t(results[0].Texture()->width) * results[0].Texture()->height * 4);
+    EXPECT_FALSE(results[1].success);
+    EXPECT_NE(results[1].Text().find("not a picture"), std::string::npos) << results[1].Text();
+}
+
+TEST_F(WebAPITest, DownloadReportsRisingProgressAndSavesTheWholeFile) {
+    const std::string bytes = RandomBytes(3 << 20);
+    PutVideo("whole.mp4", bytes);
+    AddFault(R"({"route":"/videos/2019/whole.mp4","trickle_bps":20000000})");
+    std::vector<float> progress;
+    std::vector<RequestResult> results;
+    api->RequestDownloadVideo("whole.mp4", {}, [&](float p) { progress.push_back(p); },
+                              [&](RequestResult r) { results.push_back(r); });
+    ASSERT_TRUE(RunUntil([&] { return !results.empty(); }));
+    runtime->RunFrames(3);
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_TRUE(results[0].success) << results[0].Text();
+    const fs::path target = folder->path() / "whole.mp4";
+    EXPECT_EQ(results[0].Text(), target.string());
+    EXPECT_EQ(ReadFile(target), bytes);
+    EXPECT_FALSE(HasTemporaryFiles(folder->path()));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_GT(progress.front(), 0.0f);
+    for (size_t i = 1; i < progress.size(); ++i) EXPECT_GT(progress[i], progress[i - 1]);
+    EXPECT_LE(progress.back(), 1.0f);
+    EXPECT_TRUE(log->Contains("Starting download on url: " + api->videoBaseUrl + "whole.mp4"));
+    EXPECT_TRUE(log->Contains("Saving video on path: " + target.string()));
+}
+
+TEST_F(WebAPITest, StopAfterProgressWritesNothingAndCallsNothing) {
+    PutVideo("slow.mp4", RandomBytes(200000));
+    AddFault(R"({"route":"/videos/2019/slow.mp4","trickle_bps":20000})");
+    float last = 0;
+    int callbacks = 0;
+    api->RequestDownloadVideo("slow.mp4", {}, [&](float p) { last = p; }, [&](RequestResult) { ++callbacks; });
+    ASSERT_TRUE(RunUntil([&] { return last > 0; }));
+    // One download at a time: a second one is refused and leaves the first running.
+    std::vector<RequestResult> second;
+    api->RequestDownloadVideo("idle.mp4", {}, [](float) {}, [&](RequestResult r) { second.push_back(r); });
+    ASSERT_TRUE(RunUntil([&] { return !second.empty(); }));
+    EXPECT_FALSE(second[0].success);
+    EXPECT_NE(second[0].Text().find("already running"), std::string::npos);
+    EXPECT_TRUE(api->IsDownloading());
+    api->StopDownload();
+    const float atStop = last;
+    runtime->RunFrames(30);
+    EXPECT_EQ(callbacks, 0);
+    EXPECT_EQ(last, atStop);
+    EXPECT_FALSE(api->stopDownload);
+    EXPECT_FALSE(fs::exists(folder->path() / "slow.mp4"));
+    EXPECT_FALSE(HasTemporaryFiles(folder->path()));
+    EXPECT_TRUE(log->Contains("StopDownload called!"));
+    EXPECT_TRUE(log->Contains("Download Stopped!"));
+}
+
+TEST_F(WebAPITest, StopWhileIdleIsForgottenByTheNextDownload) {
+    PutVideo("idle.mp4", "small video");
+    api->StopDownload();
+    std::vector<RequestResult> results;
+    api->RequestDownloadVideo("idle.mp4", {}, [](float) {}, [&](RequestResult r) { results.push_back(r); });
+    ASSERT_TRUE(RunUntil([&] { return !results.empty(); }));
+    EXPECT_TRUE(results[0].success) << results[0].Text();
+    EXPECT_EQ(ReadFile(folder->path() / "idle.mp4"), "small video");
+}
+
+TEST_F(WebAPITest, CutOrMissingDownloadKeepsTheEarlierFile) {
+    PutVideo("cut.mp4", RandomBytes(100000));
+    AddFault(R"({"route":"/videos/2019/cut.mp4","cut_after":5000})");
+    for (const char* name : {"cut.mp4", "absent.mp4"}) {
+        std::ofstream(folder->path() / name) << "earlier copy";
+        std::vector<RequestResult> results;
+        api->RequestDownloadVideo(name, {}, [](float) {}, [&](RequestResult r) { results.push_back(r); });
+        ASSERT_TRUE(RunUntil([&] { return !results.empty(); })) << name;
+        EXPECT_FALSE(results[0].success) << name;
+        EXPECT_FALSE(results[0].Text().empty());
+        EXPECT_EQ(ReadFile(folder->path() / name), "earlier copy") << name;
+        EXPECT_FALSE(HasTemporaryFiles(folder->path()));
+    }
+}
+
+TEST_F(WebAPITest, BadVideoNamesFailWithoutWriting) {
+    auto listing = [&] {
+        std::set<fs::path> entries;
+        for (const auto& e : fs::recursive_directory_iterator(folder->path())) entries.insert(e.path());
+        return entries;
+    };
+    const auto before = listing();
+    for (const std::string name : {std::string(), std::string("../escape.mp4"), std::string("a/b.mp4"),
+                                   std::string("a\\b.mp4"), std::string("a\0b", 3)}) {
+        std::vector<RequestResult> results;
+        api->RequestDownloadVideo(name, {}, [](float) {}, [&](RequestResult r) { results.push_back(r); });
+        EXPECT_TRUE(results.empty());
+        ASSERT_TRUE(RunUntil([&] { return !results.empty(); }));
+        EXPECT_FALSE(results[0].success);
+        EXPECT_NE(results[0].Text().find("not a plain file name"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(folder->path().parent_path() / "escape.mp4"));
+    EXPECT_EQ(before, listing());
+}
+
+TEST_F(WebAPITest, DuplicateIsRemovedAndInstanceFollowsTheScene) {
+    engine::Scene* scene = runtime->scenes().Active();
+    engine::Object* second = scene->CreateRoot("Second");
+    second->Add<WebAPI>();
+    EXPECT_TRUE(log->Contains(engine::LogLevel::Warning, "WebAPI already exist in scene and this is destroyed!"));
+    EXPECT_EQ(WebAPI::Instance(), api);
+    runtime->Frame();
+    EXPECT_EQ(second->Find<WebAPI>(), nullptr);
+    EXPECT_EQ(second->name(), "Second");
+
+    engine::Handle<WebAPI> first = api;
+    LoadScene("Other");
+    EXPECT_FALSE(first);
+    WebAPI* fresh = WebAPI::Instance();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->object().name(), "WebAPI");
+    EXPECT_EQ(fresh->object().scene(), runtime->scenes().Active());
+}
+
+TEST_F(WebAPITest, RequestOfAGoneServiceNeverCallsBack) {
+    AddFault(R"({"route":"/wp-json/wp/v2/posts","delay_ms":300})");
+    auto outcome = Get(server->BaseUrl() + "/wp-json/wp/v2/posts");
+    runtime->Frame();
+    runtime->Destroy(&api->object());
+    runtime->Frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    runtime->RunFrames(30);
+    EXPECT_EQ(outcome->calls, 0);
+    EXPECT_EQ(net::Network::Get().RunningCount(), 0u);
+}
+
+TEST_F(WebAPITest, CheckFileExistLoadsOnlyPresentFiles) {
+    engine::Texture texture = engine::Texture::Solid(2, 3, 0x11223344);
+    EXPECT_FALSE(api->CheckFileExist("missing.jpg", texture));
+    EXPECT_EQ(texture.width, 2);
+    EXPECT_EQ(texture.Pixels()[0], 0x11);
+    EXPECT_FALSE(api->CheckFileExist("../missing.jpg", texture));
+
+    const fs::path photo = fs::path(VELUNOR_ASSETS_DIR_FOR_TESTS) / "demo-content/photos/3281947201938471793-150.jpg";
+    fs::copy_file(photo, api->ImagesFolder() / "1.jpg");
+    std::ofstream(api->ImagesFolder() / "2.jpg") << "damaged";
+    EXPECT_TRUE(api->CheckFileExist("1.jpg", texture));
+    EXPECT_GT(texture.width, 2);
+    EXPECT_TRUE(api->CheckFileExist("2.jpg", texture));
+    EXPECT_EQ(texture.width, 1);
+}
