@@ -49,7 +49,7 @@ bool Runtime::HasCurrent() { return g_current != nullptr; }
 void Runtime::Frame() {
     scenes_->ApplyPending();              // 1
     clock_.Advance();                     // 2
-    input_.ReadQueued();                  // 3
+    input_.ReadQueued(clock_.Time());     // 3
     if (networkPump_) networkPump_();     // 4
     Lifecycle::RunStarts(*this);          // 5
     Lifecycle::RunUpdates(*this, false);  // 6

@@ -4,7 +4,14 @@
 
 namespace engine {
 
-UiRect* RectOf(const Object& object) { return object.Find<UiRect>(); }
+// The object keeps its rectangle transform at hand; a lookup by type would cost a
+// dynamic_cast per component on every layout step.
+UiRect* RectOf(const Object& object) { return static_cast<UiRect*>(object.Placement()); }
+
+namespace {
+// A canvas is always a root object, so only roots need the look.
+const Canvas* CanvasOn(const Object& o) { return o.parent() == nullptr ? o.Find<Canvas>() : nullptr; }
+}  // namespace
 
 UiRect::~UiRect() {
     // The object may be going too; it is still whole while its components are freed.
@@ -12,21 +19,21 @@ UiRect::~UiRect() {
 }
 
 Vec2 UiRect::ParentSize() const {
-    if (const Canvas* canvas = object().Find<Canvas>()) return canvas->SizeInUnits();
+    if (const Canvas* canvas = CanvasOn(object())) return canvas->SizeInUnits();
     if (object().parent() == nullptr) return {};
     const UiRect* parent = RectOf(*object().parent());
     return parent != nullptr ? parent->Size() : Vec2{};
 }
 
 Vec2 UiRect::Size() const {
-    if (const Canvas* canvas = object().Find<Canvas>()) return canvas->SizeInUnits();
+    if (const Canvas* canvas = CanvasOn(object())) return canvas->SizeInUnits();
     const Vec2 p = ParentSize();
     return {(anchorMax.x - anchorMin.x) * p.x + sizeDelta.x, (anchorMax.y - anchorMin.y) * p.y + sizeDelta.y};
 }
 
 UiBox UiRect::Rect() const {
     const Vec2 s = Size();
-    const Vec2 pv = object().Find<Canvas>() != nullptr ? Vec2{0.5f, 0.5f} : pivot;
+    const Vec2 pv = CanvasOn(object()) != nullptr ? Vec2{0.5f, 0.5f} : pivot;
     return {-pv.x * s.x, -pv.y * s.y, s.x, s.y};
 }
 
@@ -53,7 +60,7 @@ Vec2 UiRect::AnchorReference() const {
 
 void UiRect::RefreshPlacement() {
     Object& o = object();
-    if (Canvas* canvas = o.Find<Canvas>()) {
+    if (Canvas* canvas = const_cast<Canvas*>(CanvasOn(o))) {
         // The canvas covers the screen: its centre in pixels, scaled from units to pixels.
         canvas->Refresh();
         return;

@@ -1,0 +1,255 @@
+// Content server client: a 256 MiB download through WebAPI against `curl -o` (speed and
+// peak memory, each measured in a child process with wait4's rusage), 1,000 small JSON GETs
+// through WebAPI with the frame loop running against a bare libcurl multi loop, and reading
+// a 100-post photo feed and a 10-post blog list into records against Boost.JSON's parse.
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <httplib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+
+#include "engine/Runtime.h"
+#include "engine/Scene.h"
+#include "net/BlogRecords.h"
+#include "net/Config.h"
+#include "net/InstagramRecords.h"
+#include "net/WebAPI.h"
+#include "tests/support/ContentServerProcess.h"
+
+namespace fs = std::filesystem;
+using velunor_test::ContentServerProcess;
+
+namespace {
+
+constexpr size_t kVideoBytes = size_t(256) << 20;
+
+ContentServerProcess& Server() {
+    static ContentServerProcess server;
+    return server;
+}
+
+// Made before any child is forked, removed at exit (it holds 256 MiB copies).
+struct Scratch {
+    fs::path path;
+    Scratch() : path(fs::temp_directory_path() / ("velunor-netbench-" + std::to_string(getpid()))) {
+        fs::create_directories(path);
+    }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+const fs::path& ScratchFolder() {
+    static Scratch scratch;
+    return scratch.path;
+}
+
+void EnsureVideo() {
+    const fs::path video = Server().DataDir() / "videos" / "big.mp4";
+    if (fs::exists(video) && fs::file_size(video) == kVideoBytes) return;
+    fs::create_directories(video.parent_path());
+    std::ofstream out(video, std::ios::binary);
+    std::mt19937_64 random(1);
+    std::vector<uint64_t> block(1 << 17);
+    for (size_t written = 0; written < kVideoBytes; written += block.size() * 8) {
+        for (auto& v : block) v = random();
+        out.write(reinterpret_cast<const char*>(block.data()), block.size() * 8);
+    }
+}
+
+net::Config ServerConfig() {
+    net::Config config = net::Config::BuildDefaults();
+    config.contentOrigin = Server().BaseUrl();
+    config.instagramApiOrigin = Server().BaseUrl();
+    config.instagramUserId = ContentServerProcess::InstagramUserId();
+    config.instagramAccessToken = Server().InstagramToken();
+    return config;
+}
+
+// Runs `work` in a forked child whose peak memory starts from its size at the fork; gives
+// the seconds taken and the child's peak resident size in MiB.
+template <class Work>
+bool InChild(Work work, double& seconds, double& peakMiB) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak to the present size
+        _exit(work() ? 0 : 1);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    peakMiB = usage.ru_maxrss / 1024.0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool DownloadThroughWebAPI() {
+    net::Config::SetCurrent(ServerConfig());
+    engine::RuntimeOptions options;
+    options.dataFolder = ScratchFolder() / "app";
+    engine::Runtime runtime(options);
+    runtime.scenes().AddToBuildList("Main", [](engine::Scene&) {});
+    runtime.scenes().LoadNow(0);
+    runtime.Frame();
+    bool done = false, ok = false;
+    net::WebAPI::Instance()->RequestDownloadVideo("big.mp4", {}, [](float) {}, [&](net::RequestResult r) {
+        done = true;
+        ok = r.success && fs::file_size(r.Text()) == kVideoBytes;
+    });
+    while (!done) runtime.Frame();
+    return ok;
+}
+
+void BM_Download_WebAPI(benchmark::State& state) {
+    if (!Server().IsRunning()) return state.SkipWithError(Server().Error().c_str());
+    EnsureVideo();
+    ScratchFolder();
+    double peak = 0;
+    for (auto _ : state) {
+        double seconds = 0;
+        if (!InChild(DownloadThroughWebAPI, seconds, peak)) return state.SkipWithError("download failed");
+        state.SetIterationTime(seconds);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * kVideoBytes));
+    state.counters["peak_MiB"] = peak;
+}
+
+void BM_Download_CurlCommand(benchmark::State& state) {
+    if (!Server().IsRunning()) return state.SkipWithError(Server().Error().c_str());
+    EnsureVideo();
+    const std::string url = Server().BaseUrl() + "/videos/2019/big.mp4";
+    const std::string target = (ScratchFolder() / "curl-big.mp4").string();
+    fs::create_directories(ScratchFolder() / "app");
+    double peak = 0;
+    for (auto _ : state) {
+        double seconds = 0;
+        auto run = [&] {
+            execlp("curl", "curl", "-s", "-f", "-o", target.c_str(), url.c_str(), static_cast<char*>(nullptr));
+            return false;
+        };
+        if (!InChild(run, seconds, peak)) return state.SkipWithError("curl failed");
+        state.SetIterationTime(seconds);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * kVideoBytes));
+    state.counters["peak_MiB"] = peak;
+}
+
+constexpr int kSmallGets = 1000;
+std::string SmallUrl() { return Server().BaseUrl() + "/wp-json/wp/v2/media/2102"; }
+
+void BM_SmallGets_WebAPI(benchmark::State& state) {
+    if (!Server().IsRunning()) return state.SkipWithError(Server().Error().c_str());
+    net::Config::SetCurrent(ServerConfig());
+    engine::RuntimeOptions options;
+    options.dataFolder = ScratchFolder() / "gets";
+    engine::Runtime runtime(options);
+    runtime.scenes().AddToBuildList("Main", [](engine::Scene&) {});
+    runtime.scenes().LoadNow(0);
+    runtime.Frame();
+    const std::string url = SmallUrl();
+    for (auto _ : state) {
+        int done = 0, failed = 0;
+        for (int i = 0; i < kSmallGets; ++i)
+            net::WebAPI::Instance()->RequestJsonGET(url, {}, {}, [&](net::RequestResult r) { ++done, failed += !r.success; });
+        while (done < kSmallGets) runtime.Frame();
+        if (failed) return state.SkipWithError("a GET failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kSmallGets);
+}
+
+void BM_SmallGets_BareMulti(benchmark::State& state) {
+    if (!Server().IsRunning()) return state.SkipWithError(Server().Error().c_str());
+    const std::string url = SmallUrl();
+    CURLM* multi = curl_multi_init();
+    curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, 6L);
+    auto sink = +[](char*, size_t size, size_t count, void* body) {
+        static_cast<std::string*>(body)->reserve(size * count);
+        return size * count;
+    };
+    for (auto _ : state) {
+        std::vector<std::string> bodies(kSmallGets);
+        for (int i = 0; i < kSmallGets; ++i) {
+            CURL* easy = curl_easy_init();
+            curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, sink);
+            curl_easy_setopt(easy, CURLOPT_WRITEDATA, &bodies[i]);
+            curl_multi_add_handle(multi, easy);
+        }
+        int running = 1, finished = 0;
+        while (finished < kSmallGets) {
+            curl_multi_perform(multi, &running);
+            curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+            int left = 0;
+            while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
+                if (m->msg != CURLMSG_DONE) continue;
+                curl_multi_remove_handle(multi, m->easy_handle);
+                curl_easy_cleanup(m->easy_handle);
+                ++finished;
+            }
+        }
+    }
+    curl_multi_cleanup(multi);
+    state.SetItemsProcessed(state.iterations() * kSmallGets);
+}
+
+// A 100-post feed made from the stand-in's posts, and its 10-post blog list.
+const std::string& FeedText() {
+    static std::string text = [] {
+        httplib::Client client(Server().BaseUrl());
+        auto reply = client.Get("/v1/users/self/media/recent?count=100&access_token=" + Server().InstagramToken());
+        if (!reply || reply->status != 200) return std::string();
+        auto root = boost::json::parse(reply->body);
+        auto& data = root.as_object()["data"].as_array();
+        const boost::json::array original = data;
+        for (size_t i = 0; data.size() < 100; ++i) data.push_back(original[i % original.size()]);
+        return boost::json::serialize(root);
+    }();
+    return text;
+}
+const std::string& BlogText() {
+    static std::string text = [] {
+        auto reply = httplib::Client(Server().BaseUrl()).Get("/wp-json/wp/v2/posts?per_page=10");
+        return reply && reply->status == 200 ? reply->body : std::string();
+    }();
+    return text;
+}
+
+void BM_Records_Read(benchmark::State& state) {
+    if (FeedText().empty() || BlogText().empty()) return state.SkipWithError("no feed from the stand-in");
+    for (auto _ : state) {
+        net::InstagramData feed;
+        net::BlogData blog;
+        if (!net::FromJson(FeedText(), feed) || !net::BlogData::FromPostList(BlogText(), blog) || feed.data.size() != 100)
+            return state.SkipWithError("the feed did not read");
+        benchmark::DoNotOptimize(feed);
+        benchmark::DoNotOptimize(blog);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * (FeedText().size() + BlogText().size())));
+}
+
+void BM_Records_BoostParseOnly(benchmark::State& state) {
+    if (FeedText().empty() || BlogText().empty()) return state.SkipWithError("no feed from the stand-in");
+    for (auto _ : state) {
+        auto feed = boost::json::parse(FeedText());
+        auto blog = boost::json::parse(BlogText());
+        benchmark::DoNotOptimize(feed);
+        benchmark::DoNotOptimize(blog);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * (FeedText().size() + BlogText().size())));
+}
+
+}  // namespace
+
+BENCHMARK(BM_Download_WebAPI)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Download_CurlCommand)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallGets_WebAPI)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallGets_BareMulti)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Records_Read)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Records_BoostParseOnly)->Unit(benchmark::kMicrosecond);

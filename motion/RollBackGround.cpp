@@ -1,0 +1,11 @@
+#include "motion/RollBackGround.h"
+
+#include "engine/Runtime.h"
+
+void RollBackGround::AfterFrame() {
+    engine::WorldRenderer* r = rend.Get();
+    if (r == nullptr || !r->material) return;
+    // Not wrapped: the texture repeats, and the offset grows with the time since start.
+    const float offset = static_cast<float>(runtime().clock().Time()) * scrollSpeed;
+    r->material->SetTextureOffset(kTexture, {offset, 0});
+}
