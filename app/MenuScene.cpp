@@ -19,6 +19,7 @@
 #include "engine/ui/VerticalLayout.h"
 #include "engine/ui/VideoPlayer.h"
 #include "leads/MenuSubscribe.h"
+#include "net/WebAPI.h"
 #include "media/VideoOrScene.h"
 #include "news/AlertTemplate.h"
 #include "news/NewsMenu.h"
@@ -152,6 +153,7 @@ void BuildMenuScene(engine::Scene& scene) {
     scene.CreateRoot("Managers")->Add<AnalyticsManager>();
     scene.CreateRoot("AnalyticsDevices")->Add<AnalyticsDevices>();
     scene.CreateRoot("Input")->Add<engine::UiInput>();
+    scene.CreateRoot("WebAPI")->Add<net::WebAPI>();
     scene.CreateRoot("MobileBack")->Add<MobileBack>();
 
     // --- canvas and header ---

@@ -8,6 +8,12 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/Log.h"
+#include "leads/AccountSystem.h"
+#include "net/JsonRecord.h"
+#include "net/LeadRecords.h"
+#include "net/TripController.h"
+#include <chrono>
+#include <thread>
 #include "shell/MenuManagment.h"
 #include "trips/Trip.h"
 #include "shell/SceneUtilities.h"
@@ -44,7 +50,49 @@ const char* MenuName(MenuTypes type) {
 }
 }  // namespace
 
+// The developer's lead actions, on an object kept across loads that users never see. Each
+// waits (in real time: the answers come over the network) for its result and prints it.
+std::string RunDevAction(const std::string& action, std::ostream& out) {
+    auto& rt = engine::Runtime::Current();
+    engine::Object* holder = rt.scenes().Kept().FindPath("Developer");
+    if (holder == nullptr) holder = rt.scenes().Kept().CreateRoot("Developer");
+    auto* dev = holder->Find<BlogAPI::TripController>();
+    if (dev == nullptr) dev = holder->Add<BlogAPI::TripController>();
+    const char* method = action == "get-leeds" ? "Get Leeds" : action == "get-trips" ? "Get Trips"
+                       : action == "post-leeds" ? "Post Leeds" : nullptr;
+    if (method == nullptr) return "dev needs get-leeds, get-trips or post-leeds, not \"" + action + "\"";
+    const bool wantsTrips = action == "get-trips";
+    if (wantsTrips) dev->trips.reset();
+    else dev->leeds.reset();
+    dev->CallMethod(method);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!(wantsTrips ? dev->trips.has_value() : dev->leeds.has_value())) {
+        if (std::chrono::steady_clock::now() > deadline) return "dev " + action + " got no answer within 15 s; see the log";
+        rt.Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (wantsTrips) {
+        for (const net::TripData& trip : *dev->trips) out << trip.id << " " << trip.name << "\n";
+    } else {
+        for (const net::LeedData& lead : *dev->leeds) out << net::ToJson(lead).value_or("{}") << "\n";
+    }
+    return {};
+}
+
 void RegisterScriptFeatures(ScriptRunner& runner) {
+    runner.AddCommand("dev", [](const std::string& arguments, std::ostream& out) { return RunDevAction(arguments, out); });
+    // The legacy account's reset switch: forgets its login.
+    runner.AddCommand("reset-login", [](const std::string& arguments, std::ostream&) -> std::string {
+        if (!arguments.empty()) return "reset-login takes no argument";
+        auto& rt = engine::Runtime::Current();
+        engine::Object* holder = rt.scenes().Kept().CreateRoot("AccountReset");
+        holder->Deactivate();  // only the switch is wanted, not the account's start-up
+        auto* account = holder->Add<AccountSystem>();
+        account->resetLogin = true;
+        account->ApplyResetSwitch();
+        rt.Destroy(holder);
+        return {};
+    });
     runner.AddDescriber([](const engine::Object& o, std::vector<std::string>& facts) {
         if (auto* text = o.Find<engine::Text>()) facts.push_back("text=\"" + text->text + "\"");
         if (auto* toggle = o.Find<engine::Toggle>()) facts.push_back(toggle->IsOn() ? "toggle on" : "toggle off");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/TestRuntime.h"
+#include "ContentServerProcess.h"
 
 namespace {
 
@@ -16,11 +17,12 @@ struct Outcome {
     std::string output;
 };
 
-// Runs the app headless on a script in a fresh data folder.
-Outcome RunScript(const velunor_test::TempFolder& folder, const std::string& script) {
+// Runs the app headless on a script in a fresh data folder, with extra environment settings
+// ("NAME=value ...", values without spaces or quotes).
+Outcome RunScript(const velunor_test::TempFolder& folder, const std::string& script, const std::string& env = {}) {
     const auto file = folder.path() / "script.txt";
     std::ofstream(file) << script;
-    const std::string command = std::string(VELUNOR_BINARY) + " --headless --script '" + file.string() +
+    const std::string command = env + " " + std::string(VELUNOR_BINARY) + " --headless --script '" + file.string() +
                                 "' --data-dir '" + (folder.path() / "data").string() + "' 2>/dev/null";
     Outcome out;
     FILE* pipe = popen(command.c_str(), "r");
@@ -71,4 +73,27 @@ TEST(ScriptTest, BadLinesStopTheScriptWithTheirLineAndANonZeroExit) {
         EXPECT_EQ(run.status, 1) << c.script;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << c.script << "\n" << run.output;
     }
+}
+
+TEST(ScriptTest, DeveloperActionsReachTheContentServerAndTheResetSwitchForgetsTheLogin) {
+    velunor_test::ContentServerProcess server;
+    ASSERT_TRUE(server.IsRunning()) << server.Error();
+    velunor_test::TempFolder folder;
+    const std::string env = "VELUNOR_CONTENT_ORIGIN=" + server.BaseUrl() + " VELUNOR_SERVICE_USER=" + server.ServiceUser() +
+                            " VELUNOR_SERVICE_PASSWORD=" + server.ServicePassword() + " VELUNOR_TEST_LEAD_EMAIL=dev@velunor.invalid";
+    const Outcome run = RunScript(folder,
+                                  "wait 0.2\n"
+                                  "dev get-trips\n"
+                                  "dev post-leeds\n"
+                                  "dev get-leeds\n"
+                                  "reset-login\n"
+                                  "settings\n"
+                                  "dev fly\n",
+                                  env);
+    EXPECT_EQ(run.status, 1) << "the last line is not an action";
+    EXPECT_NE(run.output.find("2 Maldivas"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\"email\":\"dev@velunor.invalid\""), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("dev needs get-leeds, get-trips or post-leeds"), std::string::npos);
+    EXPECT_EQ(run.output.find("isLogged"), std::string::npos);
+    EXPECT_EQ(run.output.find(server.ServicePassword()), std::string::npos) << "no secret in what the app prints";
 }
