@@ -14,6 +14,7 @@ Object::Object(std::string name) : name_(std::move(name)) {}
 Object::~Object() {
     // Children first, then components; every entity unregisters itself, so handles go empty.
     children_.clear();
+    findCache_.clear();
     components_.clear();
 }
 
@@ -100,6 +101,7 @@ void Object::SetSiblingIndex(int index) {
 }
 
 void Object::AttachComponent(std::unique_ptr<Component> component) {
+    findCache_.clear();
     Component* raw = component.get();
     raw->object_ = this;
     if (auto* placement = dynamic_cast<RectPlacement*>(raw); placement != nullptr && placement_ == nullptr)

@@ -27,6 +27,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/Component.h"
@@ -89,11 +91,20 @@ public:
         AttachComponent(std::move(owned));
         return raw;
     }
+    // The first component that is a T. Lookups are remembered per type until the object's
+    // components change: layout and placement ask every frame, and a dynamic_cast per
+    // component each time is most of their cost.
     template <class T>
     T* Find() const {
+        static_assert(std::is_base_of_v<Component, T>);
+        const std::type_info* key = &typeid(T);
+        for (const auto& [k, c] : findCache_)
+            if (k == key) return static_cast<T*>(c);
+        T* found = nullptr;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(c.get())) != nullptr) break;
+        findCache_.emplace_back(key, found);
+        return found;
     }
     template <class T>
     T* FindInChildren(bool includeInactive = false) const {
@@ -144,6 +155,7 @@ private:
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<Object>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    mutable std::vector<std::pair<const std::type_info*, Component*>> findCache_;
     RectPlacement* placement_ = nullptr;  // the rectangle transform among the components, if any
 };
 

@@ -144,9 +144,13 @@ void Runtime::DestroyMarked() {
         Component* c = handle.Get();
         if (c == nullptr) continue;
         Lifecycle::DestroyComponentHooks(*c);
-        auto& list = c->object().components_;
+        Object& owner = c->object();
+        auto& list = owner.components_;
         auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
-        if (it != list.end()) list.erase(it);
+        if (it != list.end()) {
+            owner.findCache_.clear();
+            list.erase(it);
+        }
     }
     // Objects marked while these are destroyed go in the same step.
     while (!destroyQueue_.empty()) {

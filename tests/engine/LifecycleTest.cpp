@@ -168,3 +168,16 @@ TEST_F(LifecycleTest, NamedMethodsAreCalledByNameWithTheirArgument) {
     EXPECT_DOUBLE_EQ(f->alpha, 0.25);
     EXPECT_FALSE(f->CallMethod("updatealpha", 1.0)) << "method names are exact";
 }
+
+TEST_F(LifecycleTest, FindSeesComponentsAddedOrRemovedAfterAnEarlierLookup) {
+    struct Marker : engine::Component {};
+    engine::Scene& s = LoadScene("S");
+    Object* o = s.CreateRoot("o");
+    EXPECT_EQ(o->Find<Marker>(), nullptr);
+    auto* marker = o->Add<Marker>();
+    EXPECT_EQ(o->Find<Marker>(), marker) << "a remembered miss is forgotten when a component is added";
+    EXPECT_EQ(o->Find<engine::Component>(), marker);
+    o->RemoveComponent(marker);
+    runtime->Frame();
+    EXPECT_EQ(o->Find<Marker>(), nullptr);
+}
