@@ -119,7 +119,6 @@ RoutineId Scheduler::Launch(RoutineRecord* record, Routine routine, Component* o
 }
 
 inline void Scheduler::Resume(RoutineRecord* record) {
-    record->wait = RoutineRecord::Wait::None;
     record->running = true;
     Scheduler* prevScheduler = std::exchange(active_, this);
     RoutineRecord* prevRecord = std::exchange(current_, record);
@@ -134,7 +133,6 @@ void Scheduler::Register(RoutineRecord::Wait wait, std::coroutine_handle<> at, d
     RoutineRecord* r = current_;
     if (r == nullptr || r->dead) return;  // a stopped routine only unwinds
     r->resumeAt = at;
-    r->wait = wait;
     r->registeredFrame = clock_.FrameCount();
     r->listed = true;
     switch (wait) {
@@ -153,7 +151,6 @@ void Scheduler::RegisterCondition(std::coroutine_handle<> at, std::function<bool
     RoutineRecord* r = current_;
     if (r == nullptr || r->dead) return;
     r->resumeAt = at;
-    r->wait = RoutineRecord::Wait::Condition;
     r->registeredFrame = clock_.FrameCount();
     if (!r->cold) r->cold = std::make_unique<ConditionWait>();
     r->cold->condition = std::move(condition);

@@ -39,7 +39,6 @@ struct alignas(64) RoutineRecord {
     bool running = false;
     bool dead = false;
     bool listed = false;  // held by one of the wait lists, which then frees it
-    Wait wait = Wait::None;
     Routine::Handle root;
     uint64_t id = 0;
     double wakeTime = 0;
@@ -70,10 +69,10 @@ public:
     static RoutineRecord* CurrentRecord() { return current_; }
     void Register(RoutineRecord::Wait wait, std::coroutine_handle<> at, double seconds = 0);
     void RegisterNextFrame(std::coroutine_handle<> at) {
+        // Routine bodies run only inside Resume, so there is always a current record.
         RoutineRecord* r = current_;
-        if (r == nullptr || r->dead) return;  // a stopped routine only unwinds
+        if (r->dead) [[unlikely]] return;  // a stopped routine only unwinds
         r->resumeAt = at;
-        r->wait = RoutineRecord::Wait::Frame;
         r->registeredFrame = clock_.FrameCount();
         r->listed = true;
         nextFrame_.push_back(r);
@@ -129,7 +128,7 @@ private:
 };
 
 inline void NextFrameWait::await_suspend(std::coroutine_handle<> h) const {
-    if (Scheduler* s = Scheduler::Active()) s->RegisterNextFrame(h);
+    Scheduler::Active()->RegisterNextFrame(h);
 }
 
 }  // namespace engine
