@@ -50,6 +50,18 @@ void WaitableWait::await_suspend(std::coroutine_handle<> h) {
 
 Scheduler::Scheduler(const Clock& clock) : clock_(clock) {}
 
+// Makes this scheduler the active one for a stretch of resumptions, and puts back what was
+// active before (a routine may start another inside its run).
+struct Scheduler::StepScope {
+    Scheduler* prevScheduler;
+    RoutineRecord* prevRecord;
+    explicit StepScope(Scheduler* s) : prevScheduler(std::exchange(active_, s)), prevRecord(current_) {}
+    ~StepScope() {
+        active_ = prevScheduler;
+        current_ = prevRecord;
+    }
+};
+
 Scheduler::~Scheduler() {
     auto all = records_;
     for (auto& [id, record] : all) {
@@ -60,7 +72,8 @@ Scheduler::~Scheduler() {
         for (auto* r : list) FreeRecord(r);
         list.clear();
     };
-    drop(nextFrame_);
+    for (const FrameWait& w : nextFrame_) FreeRecord(w.record);
+    nextFrame_.clear();
     drop(conditions_);
     drop(endOfFrame_);
     while (!timed_.empty()) {
@@ -113,18 +126,17 @@ RoutineId Scheduler::Launch(RoutineRecord* record, Routine routine, Component* o
     // Listed on its owner before it runs, so that a first run which deactivates the
     // owner's object also ends this routine.
     if (owner != nullptr) owner->routines_.push_back(id);
+    StepScope scope(this);
     Resume(record);
     // The routine may have ended inside its first run.
     return records_.count(id.value) ? id : RoutineId{};
 }
 
+// The caller has made this scheduler the active one (see StepScope).
 inline void Scheduler::Resume(RoutineRecord* record) {
     record->running = true;
-    Scheduler* prevScheduler = std::exchange(active_, this);
-    RoutineRecord* prevRecord = std::exchange(current_, record);
+    current_ = record;
     record->resumeAt.resume();
-    active_ = prevScheduler;
-    current_ = prevRecord;
     record->running = false;
     if (record->dead || record->root.done()) [[unlikely]] Finish(record);
 }
@@ -136,7 +148,7 @@ void Scheduler::Register(RoutineRecord::Wait wait, std::coroutine_handle<> at, d
     r->registeredFrame = clock_.FrameCount();
     r->listed = true;
     switch (wait) {
-        case RoutineRecord::Wait::Frame: nextFrame_.push_back(r); break;
+        case RoutineRecord::Wait::Frame: nextFrame_.push_back({r, at, r->registeredFrame}); break;
         case RoutineRecord::Wait::Seconds:
             r->wakeTime = clock_.Time() + std::max(0.0, seconds);
             timed_.push({r->wakeTime, seq_++, r});
@@ -203,18 +215,24 @@ bool Scheduler::OwnerAlive(const RoutineRecord& record) const {
 }
 
 void Scheduler::ResumeDue() {
+    StepScope scope(this);
     const int64_t frame = clock_.FrameCount();
     const double now = clock_.Time();
 
     // Next-frame waits begun before this frame.
     std::swap(nextFrame_, nextFrameSpare_);
     nextFrame_.clear();
-    for (RoutineRecord* r : nextFrameSpare_) {
+    for (const FrameWait& w : nextFrameSpare_) {
+        RoutineRecord* r = w.record;
         if (r->dead) { Unlist(r); continue; }
-        if (r->registeredFrame >= frame) { nextFrame_.push_back(r); continue; }
+        if (w.registeredFrame >= frame) { nextFrame_.push_back(w); continue; }
         r->listed = false;
         if (!OwnerAlive(*r)) { r->dead = true; Finish(r); continue; }
-        Resume(r);
+        r->running = true;
+        current_ = r;
+        w.at.resume();
+        r->running = false;
+        if (r->dead || r->root.done()) [[unlikely]] Finish(r);
     }
     nextFrameSpare_.clear();
 
@@ -263,6 +281,7 @@ void Scheduler::ResumeDue() {
 }
 
 void Scheduler::ResumeEndOfFrame() {
+    StepScope scope(this);
     std::swap(endOfFrame_, endOfFrameSpare_);
     endOfFrame_.clear();
     for (RoutineRecord* r : endOfFrameSpare_) {

@@ -73,9 +73,8 @@ public:
         RoutineRecord* r = current_;
         if (r->dead) [[unlikely]] return;  // a stopped routine only unwinds
         r->resumeAt = at;
-        r->registeredFrame = clock_.FrameCount();
         r->listed = true;
-        nextFrame_.push_back(r);
+        nextFrame_.push_back({r, at, clock_.FrameCount()});
     }
     void RegisterCondition(std::coroutine_handle<> at, std::function<bool()> condition,
                            std::shared_ptr<Waitable> waitable);
@@ -99,6 +98,7 @@ private:
         }
     };
 
+    struct StepScope;
     RoutineId Launch(RoutineRecord* record, Routine routine, Component* owner = nullptr);
     // Records come from chunks so that the frame walks them in memory order.
     RoutineRecord* NewRecord();
@@ -114,7 +114,14 @@ private:
     uint64_t nextId_ = 1;
     uint64_t seq_ = 0;
     std::unordered_map<uint64_t, RoutineRecord*> records_;
-    std::vector<RoutineRecord*> nextFrame_, nextFrameSpare_;
+    // The handle to resume sits beside its record, so that the resumption does not wait
+    // for the record to load first.
+    struct FrameWait {
+        RoutineRecord* record;
+        std::coroutine_handle<> at;
+        int64_t registeredFrame;
+    };
+    std::vector<FrameWait> nextFrame_, nextFrameSpare_;
     std::priority_queue<Due, std::vector<Due>, std::greater<Due>> timed_;
     std::vector<RoutineRecord*> conditions_, conditionsSpare_;
     std::vector<RoutineRecord*> endOfFrame_, endOfFrameSpare_;
