@@ -20,6 +20,8 @@ struct RoutineRecord;
 
 // True while the running routine has been stopped or failed; it then only unwinds.
 bool RoutineEndedEarly();
+// Tells the scheduler that the outermost coroutine of the running routine has ended.
+void RoutineReachedItsEnd();
 
 struct RoutineId {
     uint64_t value = 0;
@@ -48,7 +50,11 @@ public:
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
             std::coroutine_handle<> await_suspend(Handle h) noexcept {
-                if (auto c = h.promise().continuation; c && !RoutineEndedEarly()) return c;
+                if (auto c = h.promise().continuation) {
+                    if (!RoutineEndedEarly()) return c;
+                } else {
+                    RoutineReachedItsEnd();
+                }
                 return std::noop_coroutine();
             }
             void await_resume() noexcept {}

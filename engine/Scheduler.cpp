@@ -28,6 +28,10 @@ void Routine::promise_type::unhandled_exception() {
     if (auto* r = Scheduler::CurrentRecord()) r->dead = true;
 }
 
+void RoutineReachedItsEnd() {
+    if (auto* r = Scheduler::CurrentRecord()) r->finished = true;
+}
+
 bool RoutineEndedEarly() {
     auto* r = Scheduler::CurrentRecord();
     return r != nullptr && r->dead;
@@ -138,7 +142,7 @@ inline void Scheduler::Resume(RoutineRecord* record) {
     current_ = record;
     record->resumeAt.resume();
     record->running = false;
-    if (record->dead || record->root.done()) [[unlikely]] Finish(record);
+    if (record->dead || record->finished) [[unlikely]] Finish(record);
 }
 
 void Scheduler::Register(RoutineRecord::Wait wait, std::coroutine_handle<> at, double seconds) {
@@ -232,7 +236,7 @@ void Scheduler::ResumeDue() {
         current_ = r;
         w.at.resume();
         r->running = false;
-        if (r->dead || r->root.done()) [[unlikely]] Finish(r);
+        if (r->dead || r->finished) [[unlikely]] Finish(r);
     }
     nextFrameSpare_.clear();
 

@@ -39,6 +39,7 @@ struct alignas(64) RoutineRecord {
     bool running = false;
     bool dead = false;
     bool listed = false;  // held by one of the wait lists, which then frees it
+    bool finished = false;  // the outermost coroutine has run to its end
     Routine::Handle root;
     uint64_t id = 0;
     double wakeTime = 0;
