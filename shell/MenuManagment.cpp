@@ -151,25 +151,32 @@ void MenuManagment::OpenFavoritesMenu() {
     engine::UsageEvents::Current().Send("Open_Favorites");
 }
 
+void MenuManagment::StateAfterNews(bool secondOptionsCounts) {
+    // The first panel still open under the news decides the state.
+    if (IsActive(monthMenu)) {
+        currentMenu = MenuTypes::Month;
+    } else if (IsActive(favoitesMenu)) {
+        currentMenu = MenuTypes::Favorites;
+    } else if (menus.size() > 2 && IsActive(menus[2])) {
+        Toggle(footer);
+        currentMenu = MenuTypes::TripView;
+    } else if (secondOptionsCounts && menus.size() > 3 && IsActive(menus[3])) {
+        currentMenu = MenuTypes::OptionsMenu2019;
+    } else if (menus.size() > 1 && IsActive(menus[1])) {
+        currentMenu = MenuTypes::OptionsMenu;
+    } else {
+        SetMenuIcon(kMenuBars);
+        currentMenu = MenuTypes::Main;
+    }
+}
+
 void MenuManagment::OpenNewsMenu() {
     Toggle(newsMenu);
     if (engine::Image* bell = bellImage.Get()) bell->sprite = bellSprites[0];
     engine::Settings::Current().WriteInt("FirstAlert", 1);
     if (activeNews) {
         activeNews = false;
-        if (IsActive(monthMenu)) {
-            currentMenu = MenuTypes::Month;
-        } else if (IsActive(favoitesMenu)) {
-            currentMenu = MenuTypes::Favorites;
-        } else if (menus.size() > 2 && IsActive(menus[2])) {
-            currentMenu = MenuTypes::TripView;
-            Toggle(footer);
-        } else if (menus.size() > 1 && IsActive(menus[1])) {
-            currentMenu = MenuTypes::OptionsMenu;
-        } else {
-            SetMenuIcon(kMenuBars);
-            currentMenu = MenuTypes::Main;
-        }
+        StateAfterNews(false);  // the news button does not look at the second options menu
     } else {
         activeNews = true;
         currentMenu = MenuTypes::News;
@@ -297,21 +304,7 @@ void MenuManagment::ToggleCurrentMenu() {
         case MenuTypes::News:
             Toggle(newsMenu);
             activeNews = false;
-            if (IsActive(monthMenu)) {
-                currentMenu = MenuTypes::Month;
-            } else if (IsActive(favoitesMenu)) {
-                currentMenu = MenuTypes::Favorites;
-            } else if (menus.size() > 2 && IsActive(menus[2])) {
-                Toggle(footer);
-                currentMenu = MenuTypes::TripView;
-            } else if (menus.size() > 3 && IsActive(menus[3])) {
-                currentMenu = MenuTypes::OptionsMenu2019;
-            } else if (menus.size() > 1 && IsActive(menus[1])) {
-                currentMenu = MenuTypes::OptionsMenu;
-            } else {
-                SetMenuIcon(kMenuBars);
-                currentMenu = MenuTypes::Main;
-            }
+            StateAfterNews(true);
             break;
         case MenuTypes::Month:
             Toggle(monthMenu);

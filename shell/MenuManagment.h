@@ -105,6 +105,8 @@ protected:
 private:
     engine::Routine StartUp();
     void SetMenuIcon(int sprite);
+    // The state once the news panel closes over whatever is still open.
+    void StateAfterNews(bool secondOptionsCounts);
     void ShareText(const std::shared_ptr<Trip>& trip);
     static bool IsActive(const engine::Handle<MenuBase>& panel);
     MenuBase* Menu(size_t index) const;
