@@ -76,6 +76,9 @@ std::string Printable(const std::string& text) {
 
 ContentServer::ContentServer(ContentServerSettings settings) : settings_(settings) {
     server_.set_payload_max_length(1024 * 1024);
+    // An idle kept-alive connection holds a worker, and stopping waits for the workers: a
+    // short idle limit lets the server stop at once. Clients simply reconnect.
+    server_.set_keep_alive_timeout(1);
     server_.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
         // Only answers that have no body of their own: httplib's own 404 and 400.
         if (!res.body.empty() || res.content_provider_) return httplib::Server::HandlerResponse::Unhandled;
