@@ -19,7 +19,7 @@ bool SameKey(std::string_view a, std::string_view b) {
            });
 }
 
-// The tweens of one runtime. The runtime's frame hook owns them, so they end with it.
+// The tweens of one runtime. The runtime's tween hook owns them, so they end with it.
 struct Registry {
     std::vector<std::shared_ptr<ParamTween>> tweens;
 };

@@ -13,7 +13,8 @@
 // listed and destroyed, and ends silently with the object; it waits while the object is
 // inactive. Start values of scale and move tweens are read when the delay is over. With a
 // loop mode, "oncomplete" is called at the end of every pass. Tweens advance once per frame,
-// after the frame's other updates; one made during that step first moves in the next frame.
+// in the tween step after the modern tweens; one made during that step first moves in the
+// next frame.
 #include <memory>
 #include <string>
 #include <string_view>
