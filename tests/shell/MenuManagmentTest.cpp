@@ -141,6 +141,7 @@ TEST_F(MenuManagmentTest, BackFromEachStateFollowsTheNavigationTable) {
         {"second options menu",
          [](MenuManagmentTest& t) { t.manager->OpenMainMenu2019(); },
          MenuTypes::OptionsMenu, nullptr},
+        {"favourites alone", [](MenuManagmentTest& t) { t.manager->OpenFavoritesMenu(); }, MenuTypes::OptionsMenu, nullptr},
         {"favourites over the second options menu",
          [](MenuManagmentTest& t) {
              t.manager->OpenMainMenu2019();
@@ -175,7 +176,9 @@ TEST_F(MenuManagmentTest, BackFromEachStateFollowsTheNavigationTable) {
         runtime->RunFor(1);
         manager->ToggleCurrentMenu();
         EXPECT_EQ(manager->currentMenu, row.after);
-        if (row.icon) EXPECT_EQ(Icon(), row.icon);
+        if (row.icon) {
+            EXPECT_EQ(Icon(), row.icon);
+        }
         runtime->RunFor(1);
     }
 }
