@@ -213,11 +213,6 @@ bool Scheduler::Unlist(RoutineRecord* record) {
     return true;
 }
 
-bool Scheduler::OwnerAlive(const RoutineRecord& record) const {
-    // A component's routines are stopped when it goes, so only async owners need a look.
-    return record.ownerIsComponent || EntityRegistry::Lookup(record.owner) != nullptr;
-}
-
 void Scheduler::ResumeDue() {
     StepScope scope(this);
     const int64_t frame = clock_.FrameCount();

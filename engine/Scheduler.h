@@ -73,8 +73,7 @@ public:
         // Routine bodies run only inside Resume, so there is always a current record.
         RoutineRecord* r = current_;
         if (r->dead) [[unlikely]] return;  // a stopped routine only unwinds
-        r->resumeAt = at;
-        r->listed = true;
+        r->listed = true;  // the list entry carries the handle to resume
         nextFrame_.push_back({r, at, clock_.FrameCount()});
     }
     void RegisterCondition(std::coroutine_handle<> at, std::function<bool()> condition,
@@ -108,7 +107,10 @@ private:
     void Finish(RoutineRecord* record);
     // Drops a record that a wait list took off; true when it should still be resumed.
     bool Unlist(RoutineRecord* record);
-    bool OwnerAlive(const RoutineRecord& record) const;
+    bool OwnerAlive(const RoutineRecord& record) const {
+        // A component's routines are stopped when it goes, so only async owners need a look.
+        return record.ownerIsComponent || EntityRegistry::Lookup(record.owner) != nullptr;
+    }
     void ResumeTimers();
 
     const Clock& clock_;
