@@ -3,24 +3,13 @@
 #include <algorithm>
 
 #include "engine/Object.h"
-#include "engine/ui/Listeners.h"
-#include "engine/ui/UiControl.h"
+#include "engine/ui/UiValueControl.h"
 #include "engine/ui/UiRect.h"
 
 namespace engine {
 
-class Slider : public UiControl {
+class Slider : public UiValueControl {
 public:
-    Listeners<float> onValueChanged;
-
-    float Value() const { return value_; }   // 0..1
-    void SetValue(float v) {
-        v = std::clamp(v, 0.0f, 1.0f);
-        if (v == value_) return;
-        value_ = v;
-        onValueChanged.Invoke(value_);
-    }
-    void SetValueWithoutNotify(float v) { value_ = std::clamp(v, 0.0f, 1.0f); }
 
     // A press or a drag sets the value from where the finger is along the slider's width.
     bool TakesDrags() const override { return true; }
@@ -34,7 +23,6 @@ private:
         const UiBox box = rect->WorldRect();
         if (box.width > 0) SetValue((t.position.x - box.x) / box.width);
     }
-    float value_ = 0;
 };
 
 }  // namespace engine
