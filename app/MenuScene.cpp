@@ -139,7 +139,7 @@ DropMenu* AddGroup(Object* list, const std::string& name, const std::string& cap
 
 void BuildMenuScene(engine::Scene& scene) {
     engine::Runtime& rt = engine::Runtime::Current();
-    const Catalogue catalogue = ReadCatalogue(rt.resources());
+    const Catalogue catalogue = ReadCatalogue(rt.GetResources());
 
     // --- catalogue (before the options groups, which read it when created) ---
     Object* tripsObject = scene.CreateRoot("Trips");
@@ -184,8 +184,8 @@ void BuildMenuScene(engine::Scene& scene) {
 
     // --- panels ---
     MenuBase* options = AddPanel(canvas, "OptionsMenu", MenuTypes::OptionsMenu, {-1, 0, 0}, kFooter);
-    Title(&options->object(), "Destinos");
-    Object* view = ui::Fill(&options->object(), "Scroll", 40, 20, 40, 130);
+    Title(&options->GetObject(), "Destinos");
+    Object* view = ui::Fill(&options->GetObject(), "Scroll", 40, 20, 40, 130);
     auto* scroll = view->Add<engine::ScrollView>();
     Object* list = ui::Node(view, "List", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0});
     auto* listLayout = list->Add<engine::VerticalLayout>();
@@ -195,28 +195,28 @@ void BuildMenuScene(engine::Scene& scene) {
     DropMenu* tripsGroup = AddGroup(list, "Viagens", "VIAGENS", catalogue.trips, false);
     DropMenu* cruisesGroup = AddGroup(list, "Cruzeiros", "CRUZEIROS", catalogue.cruises, true);
     tripsGroup->otherDropMenu = {cruisesGroup};
-    tripsGroup->toggleSprite = {cruisesGroup->object().FindPath("Header")->Find<ToggleSprite>()};
+    tripsGroup->toggleSprite = {cruisesGroup->GetObject().FindPath("Header")->Find<ToggleSprite>()};
     cruisesGroup->otherDropMenu = {tripsGroup};
-    cruisesGroup->toggleSprite = {tripsGroup->object().FindPath("Header")->Find<ToggleSprite>()};
+    cruisesGroup->toggleSprite = {tripsGroup->GetObject().FindPath("Header")->Find<ToggleSprite>()};
 
     MenuBase* tripView = AddPanel(canvas, "TripView", MenuTypes::TripView, {1, 0, 0}, kFooter);
-    auto* tripMenu = tripView->object().Add<TripMenu>();
-    Title(&tripView->object(), "Viagem");
-    Object* media = ui::Node(&tripView->object(), "MediaButton", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 60}, {420, 120});
+    auto* tripMenu = tripView->GetObject().Add<TripMenu>();
+    Title(&tripView->GetObject(), "Viagem");
+    Object* media = ui::Node(&tripView->GetObject(), "MediaButton", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 60}, {420, 120});
     auto* mediaImage = ui::Picture(media, ui::kGold, "icons/video.png");
     auto* mediaCaption = ui::Label(media, "Caption", "VIDEO", 44, ui::kNight);
     ui::Tappable(media);
 
     MenuBase* options2019 = AddPanel(canvas, "OptionsMenu2019", MenuTypes::OptionsMenu2019, {-1, 0, 0}, kFooter);
-    Title(&options2019->object(), "Destinos 2019");
+    Title(&options2019->GetObject(), "Destinos 2019");
     MenuBase* favorites = AddPanel(canvas, "Favorites", MenuTypes::Favorites, {1, 0, 0}, kFooter);
-    Title(&favorites->object(), "Favoritos");
+    Title(&favorites->GetObject(), "Favoritos");
     MenuBase* month = AddPanel(canvas, "Month", MenuTypes::Month, {1, 0, 0}, kFooter);
-    Title(&month->object(), "Melhores meses");
+    Title(&month->GetObject(), "Melhores meses");
 
     MenuBase* news = AddPanel(canvas, "News", MenuTypes::News, {1, 0, 0});
-    Title(&news->object(), "Novidades");
-    Object* alerts = ui::Node(&news->object(), "Alerts", {0, 1}, {1, 1}, {0.5f, 1}, {0, -130}, {-80, 0});
+    Title(&news->GetObject(), "Novidades");
+    Object* alerts = ui::Node(&news->GetObject(), "Alerts", {0, 1}, {1, 1}, {0.5f, 1}, {0, -130}, {-80, 0});
     auto* alertsLayout = alerts->Add<engine::VerticalLayout>();
     alertsLayout->fitHeight = true;
     alertsLayout->spacing = 16;
@@ -235,21 +235,21 @@ void BuildMenuScene(engine::Scene& scene) {
     };
 
     MenuBase* newsletter = AddPanel(canvas, "Newsletter", MenuTypes::secondary, {0, -1, 0});
-    Title(&newsletter->object(), "Newsletter");
-    auto* subscribe = newsletter->object().Add<MenuSubscribe>();
-    Object* send = ui::Node(&newsletter->object(), "Send", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 80}, {420, 120});
+    Title(&newsletter->GetObject(), "Newsletter");
+    auto* subscribe = newsletter->GetObject().Add<MenuSubscribe>();
+    Object* send = ui::Node(&newsletter->GetObject(), "Send", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 80}, {420, 120});
     ui::Picture(send, ui::kGold);
     ui::Label(send, "Caption", "ENVIAR", 44, ui::kNight);
     subscribe->buttonSendConfirm = ui::Tappable(send);
-    Object* closeNewsletter = ui::Node(&newsletter->object(), "Close", {1, 1}, {1, 1}, {0.5f, 0.5f}, {-70, -70}, {100, 100});
+    Object* closeNewsletter = ui::Node(&newsletter->GetObject(), "Close", {1, 1}, {1, 1}, {0.5f, 0.5f}, {-70, -70}, {100, 100});
     ui::Label(closeNewsletter, "X", "X", 48);
     auto* closeNewsletterButton = ui::Tappable(closeNewsletter);
 
     MenuBase* error = AddPanel(canvas, "ErrorConection", MenuTypes::secondary, {0, -1, 0});
-    Title(&error->object(), "Sem conexão");
-    ui::Label(ui::Fill(&error->object(), "Message", 60, 300, 60, 200), "Text",
+    Title(&error->GetObject(), "Sem conexão");
+    ui::Label(ui::Fill(&error->GetObject(), "Message", 60, 300, 60, 200), "Text",
               "Não foi possível falar com o servidor. Verifique sua conexão e tente de novo.", 38);
-    Object* closeError = ui::Node(&error->object(), "Close", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 80}, {420, 120});
+    Object* closeError = ui::Node(&error->GetObject(), "Close", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 80}, {420, 120});
     ui::Picture(closeError, ui::kGold);
     ui::Label(closeError, "Caption", "OK", 44, ui::kNight);
     auto* closeErrorButton = ui::Tappable(closeError);
@@ -326,7 +326,7 @@ void BuildMenuScene(engine::Scene& scene) {
     manager->monthMenu = month;
     manager->errorMenu = error;
     manager->footer = footer;
-    manager->optionsMenuSlide = options->object().Find<Slide>();
+    manager->optionsMenuSlide = options->GetObject().Find<Slide>();
     manager->tripMenu = tripMenu;
     manager->VideoOrScene = router;
     manager->menuSubscribe = subscribe;

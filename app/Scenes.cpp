@@ -15,9 +15,9 @@ void BuildFirst(engine::Scene& scene) {
 }  // namespace
 
 void RegisterScenes(engine::Runtime& runtime) {
-    const int trips = LoadTripAssets(runtime.resources());
-    if (trips == 0) engine::Log::Warning("No trips were found under " + runtime.resources().AssetsFolder().string() + "/trips");
-    auto& scenes = runtime.scenes();
+    const int trips = LoadTripAssets(runtime.GetResources());
+    if (trips == 0) engine::Log::Warning("No trips were found under " + runtime.GetResources().AssetsFolder().string() + "/trips");
+    auto& scenes = runtime.GetScenes();
     scenes.AddToBuildList("First", BuildFirst);
     scenes.AddToBuildList("Menu", BuildMenuScene);
 }

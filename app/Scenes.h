@@ -1,5 +1,5 @@
 #pragma once
-// RegisterScenes(runtime);  runtime.scenes().LoadNow(0);
+// RegisterScenes(runtime);  runtime.GetScenes().LoadNow(0);
 //
 // The app's scenes, built in code, in build-list order: the first scene, then "Menu".
 namespace engine {

@@ -36,8 +36,8 @@ const char* MenuName(MenuTypes type) {
 // waits (in real time: the answers come over the network) for its result and prints it.
 std::string RunDevAction(const std::string& action, std::ostream& out) {
     auto& rt = engine::Runtime::Current();
-    engine::Object* holder = rt.scenes().Kept().FindPath("Developer");
-    if (holder == nullptr) holder = rt.scenes().Kept().CreateRoot("Developer");
+    engine::Object* holder = rt.GetScenes().Kept().FindPath("Developer");
+    if (holder == nullptr) holder = rt.GetScenes().Kept().CreateRoot("Developer");
     auto* dev = holder->Find<BlogAPI::TripController>();
     if (dev == nullptr) dev = holder->Add<BlogAPI::TripController>();
     const char* method = action == "get-leeds" ? "Get Leeds" : action == "get-trips" ? "Get Trips"
@@ -69,7 +69,7 @@ void RegisterScriptFeatures(ScriptRunner& runner) {
     runner.AddCommand("reset-login", [](const std::string& arguments, std::ostream&) -> std::string {
         if (!arguments.empty()) return "reset-login takes no argument";
         auto& rt = engine::Runtime::Current();
-        engine::Object* holder = rt.scenes().Kept().CreateRoot("AccountReset");
+        engine::Object* holder = rt.GetScenes().Kept().CreateRoot("AccountReset");
         holder->Deactivate();  // only the switch is wanted, not the account's start-up
         auto* account = holder->Add<AccountSystem>();
         account->resetLogin = true;
@@ -86,12 +86,12 @@ void RegisterScriptFeatures(ScriptRunner& runner) {
     });
     runner.AddTapper([](engine::Object& o, std::string& error) {
         if (auto* button = o.Find<engine::Button>()) {
-            if (!button->interactable || !button->IsActiveAndEnabled()) error = "the button at \"" + o.name() + "\" is not interactable now";
+            if (!button->interactable || !button->IsActiveAndEnabled()) error = "the button at \"" + o.GetName() + "\" is not interactable now";
             else button->Click();
             return true;
         }
         if (auto* toggle = o.Find<engine::Toggle>()) {
-            if (!toggle->interactable || !toggle->IsActiveAndEnabled()) error = "the toggle at \"" + o.name() + "\" is not interactable now";
+            if (!toggle->interactable || !toggle->IsActiveAndEnabled()) error = "the toggle at \"" + o.GetName() + "\" is not interactable now";
             else toggle->SetIsOn(!toggle->IsOn());
             return true;
         }

@@ -48,7 +48,7 @@ int ScriptRunner::Run(std::istream& script, const std::string& scriptName) {
 }
 
 engine::Object* ScriptRunner::Find(const std::string& path) const {
-    auto& scenes = runtime_.scenes();
+    auto& scenes = runtime_.GetScenes();
     std::vector<const engine::Scene*> all;
     for (const auto& s : scenes.Loaded()) all.push_back(s.get());
     all.push_back(&scenes.Kept());
@@ -56,7 +56,7 @@ engine::Object* ScriptRunner::Find(const std::string& path) const {
     const std::string first = path.substr(0, slash);
     for (const engine::Scene* scene : all) {
         // "Menu/Canvas/..." names the scene first; "Canvas/..." starts at a root.
-        if (scene->name() == first && slash != std::string::npos)
+        if (scene->GetName() == first && slash != std::string::npos)
             if (engine::Object* o = scene->FindPath(path.substr(slash + 1))) return o;
         if (engine::Object* o = scene->FindPath(path)) return o;
     }
@@ -84,7 +84,7 @@ std::string ScriptRunner::RunLine(const std::string& raw) {
     }
     if (command == "back") {
         if (!argument.empty()) return "back takes no argument";
-        runtime_.input().QueueBack();
+        runtime_.GetInput().QueueBack();
         runtime_.Frame();
         return {};
     }
@@ -99,11 +99,11 @@ std::string ScriptRunner::RunLine(const std::string& raw) {
     }
     if (command == "dump") {
         if (argument.empty()) {
-            for (const auto& scene : runtime_.scenes().Loaded()) {
-                out_ << "scene " << scene->name() << "\n";
+            for (const auto& scene : runtime_.GetScenes().Loaded()) {
+                out_ << "scene " << scene->GetName() << "\n";
                 for (size_t i = 0; i < scene->RootCount(); ++i) Dump(*scene->Root(i), 1);
             }
-            const engine::Scene& kept = runtime_.scenes().Kept();
+            const engine::Scene& kept = runtime_.GetScenes().Kept();
             if (kept.RootCount() > 0) {
                 out_ << "kept across loads\n";
                 for (size_t i = 0; i < kept.RootCount(); ++i) Dump(*kept.Root(i), 1);
@@ -134,7 +134,7 @@ void ScriptRunner::Dump(const engine::Object& object, int depth) {
     if (!object.IsActiveSelf()) facts.emplace_back("inactive");
     else if (!object.IsActiveInTree()) facts.emplace_back("hidden by a parent");
     for (auto& describe : describers_) describe(object, facts);
-    out_ << std::string(static_cast<size_t>(depth) * 2, ' ') << object.name();
+    out_ << std::string(static_cast<size_t>(depth) * 2, ' ') << object.GetName();
     for (const std::string& fact : facts) out_ << "  [" << fact << "]";
     out_ << "\n";
     for (size_t i = 0; i < object.ChildCount(); ++i) Dump(*object.Child(i), depth + 1);

@@ -77,9 +77,9 @@ int main(int argc, char** argv) {
     runtimeOptions.dataFolder = engine::DataFolder(options.dataDir);
     if (!options.script.empty()) runtimeOptions.fixedStep = 1.0 / 60.0;
     engine::Runtime runtime(runtimeOptions);
-    engine::Log::Info("Velunor starting; data folder " + runtime.dataFolder().string());
+    engine::Log::Info("Velunor starting; data folder " + runtime.GetDataFolder().string());
     RegisterScenes(runtime);
-    runtime.scenes().LoadNow(0);
+    runtime.GetScenes().LoadNow(0);
 
     if (!options.script.empty()) {
         ScriptRunner runner(runtime, std::cout);
@@ -91,21 +91,21 @@ int main(int argc, char** argv) {
 
     // Frames paced to the screen's frame rate on the real clock.
     using clock = std::chrono::steady_clock;
-    const auto frameTime = std::chrono::duration<double>(1.0 / runtime.screen().targetFrameRate);
+    const auto frameTime = std::chrono::duration<double>(1.0 / runtime.GetScreen().targetFrameRate);
     const auto until = clock::now() + std::chrono::duration<double>(options.seconds);
     std::string lastScene;
     auto next = clock::now();
     while (clock::now() < until) {
         runtime.Frame();
-        if (auto* scene = runtime.scenes().Active(); scene && scene->name() != lastScene) {
-            lastScene = scene->name();
+        if (auto* scene = runtime.GetScenes().Active(); scene && scene->GetName() != lastScene) {
+            lastScene = scene->GetName();
             engine::Log::Info("<color=green>Scene loaded:</color> <b>" + lastScene + "</b> (frame " +
-                              std::to_string(runtime.clock().FrameCount()) + ")");
+                              std::to_string(runtime.GetClock().FrameCount()) + ")");
         }
         next += std::chrono::duration_cast<clock::duration>(frameTime);
         std::this_thread::sleep_until(next);
     }
-    engine::Log::Info("Ran " + std::to_string(runtime.clock().FrameCount()) + " frames in " +
-                      std::to_string(runtime.clock().Time()).substr(0, 4) + " s of frame time");
+    engine::Log::Info("Ran " + std::to_string(runtime.GetClock().FrameCount()) + " frames in " +
+                      std::to_string(runtime.GetClock().Time()).substr(0, 4) + " s of frame time");
     return 0;
 }

@@ -23,9 +23,9 @@ struct App {
         o.dataFolder = folder;
         o.fixedStep = 1.0 / 60;
         runtime = std::make_unique<engine::Runtime>(o);
-        LoadTripAssets(runtime->resources());
-        runtime->scenes().AddToBuildList("Menu", menu ? BuildMenuScene : [](engine::Scene&) {});
-        runtime->scenes().LoadNow(0);
+        LoadTripAssets(runtime->GetResources());
+        runtime->GetScenes().AddToBuildList("Menu", menu ? BuildMenuScene : [](engine::Scene&) {});
+        runtime->GetScenes().LoadNow(0);
         runtime->RunFor(2.0);
     }
     ~App() {
@@ -39,14 +39,14 @@ void MenuFrameWhilePanelsMove(benchmark::State& state) {
     MenuManagment* manager = MenuManagment::instance.Get();
     // Slides that never end within the run: the favourites panel and the options menu.
     for (MenuBase* panel : {manager->favoitesMenu.Get(), manager->menus[1].Get()}) {
-        auto* slide = panel->object().Find<Slide>();
+        auto* slide = panel->GetObject().Find<Slide>();
         slide->SlideInDuration = 1e6f;
         panel->ToggleMenu(false);
     }
     app.runtime->Frame();
     for (auto _ : state) app.runtime->Frame();
     state.counters["active_components"] = static_cast<double>(app.runtime->ActiveComponentCount());
-    state.counters["tweens"] = static_cast<double>(app.runtime->tweens().ActiveCount());
+    state.counters["tweens"] = static_cast<double>(app.runtime->GetTweens().ActiveCount());
 }
 BENCHMARK(MenuFrameWhilePanelsMove);
 

@@ -95,8 +95,8 @@ bool DownloadThroughWebAPI() {
     engine::RuntimeOptions options;
     options.dataFolder = ScratchFolder() / "app";
     engine::Runtime runtime(options);
-    runtime.scenes().AddToBuildList("Main", [](engine::Scene&) {});
-    runtime.scenes().LoadNow(0);
+    runtime.GetScenes().AddToBuildList("Main", [](engine::Scene&) {});
+    runtime.GetScenes().LoadNow(0);
     runtime.Frame();
     bool done = false, ok = false;
     net::WebAPI::Instance()->RequestDownloadVideo("big.mp4", {}, [](float) {}, [&](net::RequestResult r) {
@@ -150,8 +150,8 @@ void BM_SmallGets_WebAPI(benchmark::State& state) {
     engine::RuntimeOptions options;
     options.dataFolder = ScratchFolder() / "gets";
     engine::Runtime runtime(options);
-    runtime.scenes().AddToBuildList("Main", [](engine::Scene&) {});
-    runtime.scenes().LoadNow(0);
+    runtime.GetScenes().AddToBuildList("Main", [](engine::Scene&) {});
+    runtime.GetScenes().LoadNow(0);
     runtime.Frame();
     const std::string url = SmallUrl();
     for (auto _ : state) {

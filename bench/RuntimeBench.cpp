@@ -22,7 +22,7 @@ constexpr int kCount = VELUNOR_BENCH_COUNT;
 
 class Empty : public engine::Component {
 protected:
-    void EachFrame() override {}
+    void OnFrame() override {}
 };
 
 struct Bench {
@@ -34,8 +34,8 @@ struct Bench {
         o.dataFolder = folder;
         o.fixedStep = 1.0 / 60;
         runtime = std::make_unique<engine::Runtime>(o);
-        runtime->scenes().AddToBuildList("Bench", [](engine::Scene&) {});
-        runtime->scenes().LoadNow(0);
+        runtime->GetScenes().AddToBuildList("Bench", [](engine::Scene&) {});
+        runtime->GetScenes().LoadNow(0);
         runtime->Frame();
     }
     ~Bench() {
@@ -46,7 +46,7 @@ struct Bench {
 
 void FrameWithEmptyUpdates(benchmark::State& state) {
     Bench b;
-    engine::Object* root = b.runtime->scenes().Active()->CreateRoot("root");
+    engine::Object* root = b.runtime->GetScenes().Active()->CreateRoot("root");
     for (int i = 0; i < kCount; ++i) root->CreateChild("c")->Add<Empty>();
     b.runtime->Frame();
     for (auto _ : state) b.runtime->Frame();
@@ -66,7 +66,7 @@ struct Callee : Callable {
 __attribute__((optimize("no-devirtualize", "no-devirtualize-speculatively")))
 void PlainVirtualCalls(benchmark::State& state) {
     Bench b;
-    engine::Object* root = b.runtime->scenes().Active()->CreateRoot("root");
+    engine::Object* root = b.runtime->GetScenes().Active()->CreateRoot("root");
     std::vector<Callable*> list;
     for (int i = 0; i < kCount; ++i) list.push_back(root->CreateChild("c")->Add<Callee>());
     benchmark::DoNotOptimize(list.data());
@@ -82,7 +82,7 @@ class Host : public engine::Component {};
 
 void FrameResumingRoutines(benchmark::State& state) {
     Bench b;
-    auto* host = b.runtime->scenes().Active()->CreateRoot("host")->Add<Host>();
+    auto* host = b.runtime->GetScenes().Active()->CreateRoot("host")->Add<Host>();
     auto loop = []() -> engine::Routine {
         for (;;) co_await engine::NextFrame();
     };

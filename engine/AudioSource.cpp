@@ -7,11 +7,11 @@ namespace engine {
 void AudioSource::Play() {
     playing_ = true;
     ++plays_;
-    startedAt_ = runtime().clock().Time();
+    startedAt_ = GetRuntime().GetClock().Time();
 }
 
-void AudioSource::EachFrame() {
-    if (playing_ && !loop && clipLength > 0 && runtime().clock().Time() - startedAt_ >= clipLength) playing_ = false;
+void AudioSource::OnFrame() {
+    if (playing_ && !loop && clipLength > 0 && GetRuntime().GetClock().Time() - startedAt_ >= clipLength) playing_ = false;
 }
 
 }  // namespace engine

@@ -25,7 +25,7 @@ public:
     static inline float globalVolume = 1;
 
 protected:
-    void EachFrame() override;
+    void OnFrame() override;
     void OnDisabled() override { playing_ = false; }
 
 private:

@@ -19,31 +19,31 @@ Component::~Component() {
         if (updateIndex_ >= 0) rt.updateList_[updateIndex_] = nullptr;
         if (lateIndex_ >= 0) rt.lateList_[lateIndex_] = nullptr;
         rt.updateListHoles_ = true;
-        for (RoutineId id : std::exchange(routines_, {})) rt.scheduler().Stop(id);
+        for (RoutineId id : std::exchange(routines_, {})) rt.GetScheduler().Stop(id);
     }
 }
 
-Runtime& Component::runtime() const { return Runtime::Current(); }
+Runtime& Component::GetRuntime() const { return Runtime::Current(); }
 
 void Component::SetEnabled(bool on) { Lifecycle::SetEnabled(*this, on); }
 
 RoutineId Component::StartRoutine(Routine routine) {
     if (destroyed_ || object_ == nullptr || !object_->IsActiveInTree()) {
-        Log::Warning("A routine cannot start on \"" + (object_ ? object_->name() : std::string("?")) +
+        Log::Warning("A routine cannot start on \"" + (object_ ? object_->GetName() : std::string("?")) +
                      "\": its object is not active");
         return {};
     }
-    return Runtime::Current().scheduler().Start(*this, std::move(routine));
+    return Runtime::Current().GetScheduler().Start(*this, std::move(routine));
 }
 
 void Component::StopRoutine(RoutineId id) {
     if (std::find(routines_.begin(), routines_.end(), id) == routines_.end()) return;
-    Runtime::Current().scheduler().Stop(id);
+    Runtime::Current().GetScheduler().Stop(id);
 }
 
 void Component::StopAllRoutines() {
     // Taken first, so that each stop does not search the list.
-    for (RoutineId id : std::exchange(routines_, {})) Runtime::Current().scheduler().Stop(id);
+    for (RoutineId id : std::exchange(routines_, {})) Runtime::Current().GetScheduler().Stop(id);
 }
 
 void Component::RegisterMethod(std::string name, std::function<void(const MethodArg&)> method) {

@@ -1,6 +1,6 @@
 #pragma once
 // class Spinner : public engine::Component {
-//     void EachFrame() override { object().Rotate({0, 90 * Clock().DeltaTime(), 0}); }
+//     void OnFrame() override { GetObject().Rotate({0, 90 * Clock().DeltaTime(), 0}); }
 // };
 //
 // A component lives on one scene object, which owns it. Its hooks are called only by the
@@ -28,8 +28,8 @@ class Component : public Entity {
 public:
     ~Component() override;
 
-    Object& object() const { return *object_; }
-    Runtime& runtime() const;
+    Object& GetObject() const { return *object_; }
+    Runtime& GetRuntime() const;
 
     bool IsEnabled() const { return enabled_; }
     // Enabling or disabling runs "when enabled"/"when disabled" at once when the object is
@@ -60,8 +60,8 @@ protected:
     virtual void OnStarted() {}
     // The base versions only note that the class has no such hook, so that the frame
     // stops calling it.
-    virtual void EachFrame() { noUpdate_ = true; }
-    virtual void AfterFrame() { noLate_ = true; }
+    virtual void OnFrame() { noUpdate_ = true; }
+    virtual void OnAfterFrame() { noLate_ = true; }
     virtual void OnDestroyed() {}
 
 private:

@@ -1,6 +1,6 @@
 #pragma once
-// runtime.input().Queue({.id = 0, .position = {100, 200}, .phase = TouchPhase::Began});
-// for (const Touch& t : runtime.input().Touches()) ...   // as of this frame
+// runtime.GetInput().Queue({.id = 0, .position = {100, 200}, .phase = TouchPhase::Began});
+// for (const Touch& t : runtime.GetInput().Touches()) ...   // as of this frame
 //
 // Touches and the back key, fed by the desktop shell, a test or the automation script.
 // Queued input becomes this frame's input in frame step 3. A touch queued without a tap count

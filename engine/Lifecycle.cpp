@@ -18,14 +18,14 @@ void Guarded(Component& c, const char* hook, Fn&& fn) {
     try {
         fn();
     } catch (const std::exception& e) {
-        Log::Error(std::string("\"") + hook + "\" of a component on \"" + c.object().name() + "\" failed: " + e.what());
+        Log::Error(std::string("\"") + hook + "\" of a component on \"" + c.GetObject().GetName() + "\" failed: " + e.what());
     } catch (...) {
-        Log::Error(std::string("\"") + hook + "\" of a component on \"" + c.object().name() + "\" failed");
+        Log::Error(std::string("\"") + hook + "\" of a component on \"" + c.GetObject().GetName() + "\" failed");
     }
 }
 
 void ReportFailure(const Component* c, bool late, const char* what) {
-    std::string where = c != nullptr ? " on \"" + c->object().name() + "\"" : std::string();
+    std::string where = c != nullptr ? " on \"" + c->GetObject().GetName() + "\"" : std::string();
     Log::Error(std::string("\"") + (late ? "after each frame" : "each frame") + "\" of a component" + where +
                " failed: " + what);
 }
@@ -120,11 +120,11 @@ void Lifecycle::Disable(Component& c) {
 
 void Lifecycle::StopRoutines(Component& c) {
     if (c.routines_.empty()) return;
-    for (RoutineId id : std::exchange(c.routines_, {})) Runtime::Current().scheduler().Stop(id);
+    for (RoutineId id : std::exchange(c.routines_, {})) Runtime::Current().GetScheduler().Stop(id);
 }
 
 void Lifecycle::ComponentAdded(Component& c) {
-    Object& o = c.object();
+    Object& o = c.GetObject();
     if (!o.activeInTree_) return;
     WalkGuard guard(Runtime::Current());
     c.created_ = true;
@@ -134,7 +134,7 @@ void Lifecycle::ComponentAdded(Component& c) {
 
 void Lifecycle::SetEnabled(Component& c, bool on) {
     c.enabled_ = on;
-    Object& o = c.object();
+    Object& o = c.GetObject();
     if (!o.activeInTree_ || !c.created_ || c.destroyed_) return;
     if (on && !c.activeEnabled_) Enable(c);
     if (!on && c.activeEnabled_) Disable(c);
@@ -180,10 +180,10 @@ void Lifecycle::RunUpdates(Runtime& rt, bool late) {
                 Component* c = list[i];
                 if (c == nullptr || !c->started_) continue;
                 if (late) {
-                    c->AfterFrame();
+                    c->OnAfterFrame();
                     if (c->noLate_) LeaveLists(*c, false, true);
                 } else {
-                    c->EachFrame();
+                    c->OnFrame();
                     if (c->noUpdate_) LeaveLists(*c, true, false);
                 }
             }
@@ -206,7 +206,7 @@ void Lifecycle::DestroyHooks(Object& o) {
         o.children_[i]->destroyMarked_ = true;
         DestroyHooks(*o.children_[i]);
     }
-    rt.tweens().StopAll(o);
+    rt.GetTweens().StopAll(o);
 }
 
 void Lifecycle::DestroyComponentHooks(Component& c) {

@@ -111,7 +111,7 @@ void Object::AttachComponent(std::unique_ptr<Component> component) {
 }
 
 void Object::RemoveComponent(Component* component) {
-    if (component != nullptr && &component->object() == this) Runtime::Current().Destroy(component);
+    if (component != nullptr && &component->GetObject() == this) Runtime::Current().Destroy(component);
 }
 
 Vec3 Object::WorldPosition() const {

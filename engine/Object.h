@@ -56,7 +56,7 @@ public:
     explicit Object(std::string name);
     ~Object() override;
 
-    const std::string& name() const { return name_; }
+    const std::string& GetName() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
     std::string tag;
 
@@ -68,8 +68,8 @@ public:
     void Deactivate() { SetActiveFlag(false); }
 
     // Hierarchy.
-    Object* parent() const { return parent_; }
-    Scene* scene() const { return scene_; }
+    Object* GetParent() const { return parent_; }
+    Scene* GetScene() const { return scene_; }
     size_t ChildCount() const { return children_.size(); }
     Object* Child(size_t i) const { return children_[i].get(); }
     Object* CreateChild(std::string name);

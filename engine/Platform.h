@@ -1,6 +1,6 @@
 #pragma once
-// runtime.platform().wallClock = [] { return FixedTime(2019, 6, 3); };  // tests
-// LocalDateTime now = runtime.platform().LocalNow();
+// runtime.GetPlatform().wallClock = [] { return FixedTime(2019, 6, 3); };  // tests
+// LocalDateTime now = runtime.GetPlatform().LocalNow();
 //
 // Device services that tests can set: the wall clock, the time zone, the locale, the
 // device model and which platform this is.

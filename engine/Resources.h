@@ -1,7 +1,7 @@
 #pragma once
-// runtime.resources().RegisterTemplate("SceneSave", BuildSceneSave);
-// if (auto* t = runtime.resources().FindTemplate("SceneSave")) runtime.Instantiate(*t, nullptr);
-// std::optional<std::string> json = runtime.resources().ReadText("trips/velunor.json");
+// runtime.GetResources().RegisterTemplate("SceneSave", BuildSceneSave);
+// if (auto* t = runtime.GetResources().FindTemplate("SceneSave")) runtime.Instantiate(*t, nullptr);
+// std::optional<std::string> json = runtime.GetResources().ReadText("trips/velunor.json");
 //
 // Shipped resources by path: object templates registered in code by the app, and files
 // under the assets folder (authored records, sprites). Paths are relative, with "/"

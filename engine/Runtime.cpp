@@ -105,7 +105,7 @@ void Runtime::Destroy(Component* component) {
 void Runtime::DestroyNow(Object* object) {
     if (object == nullptr) return;
     if (walkDepth_ > 0) {
-        Log::Warning("\"" + object->name() + "\" was destroyed while activation or destruction was running; "
+        Log::Warning("\"" + object->GetName() + "\" was destroyed while activation or destruction was running; "
                      "it goes at the end of the frame (use Destroy from hooks)");
         object->destroyMarked_ = false;
         Destroy(object);
@@ -144,7 +144,7 @@ void Runtime::DestroyMarked() {
         Component* c = handle.Get();
         if (c == nullptr) continue;
         Lifecycle::DestroyComponentHooks(*c);
-        Object& owner = c->object();
+        Object& owner = c->GetObject();
         auto& list = owner.components_;
         auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
         if (it != list.end()) {

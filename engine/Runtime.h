@@ -1,8 +1,8 @@
 #pragma once
 // RuntimeOptions options; options.fixedStep = 1.0 / 60;   // tests: a fixed clock
 // Runtime runtime(options);
-// runtime.scenes().AddToBuildList("Menu", BuildMenu);
-// runtime.scenes().LoadNow(0); runtime.Frame();
+// runtime.GetScenes().AddToBuildList("Menu", BuildMenu);
+// runtime.GetScenes().LoadNow(0); runtime.Frame();
 //
 // The runtime owns every service and runs the frame. One runtime is current at a time
 // (Runtime::Current()); components reach services through it. Its frame, in order:
@@ -56,17 +56,17 @@ public:
     // Runs frames until the frame clock has advanced by at least `seconds`.
     void RunFor(double seconds);
 
-    Clock& clock() { return clock_; }
-    Scheduler& scheduler() { return *scheduler_; }
-    SceneManager& scenes() { return *scenes_; }
-    Tweens& tweens() { return *tweens_; }
-    Screen& screen() { return screen_; }
-    Input& input() { return input_; }
-    Platform& platform() { return platform_; }
-    Resources& resources() { return resources_; }
-    Settings& settings() { return *settings_; }
-    UsageEvents& events() { return *events_; }
-    const std::filesystem::path& dataFolder() const { return dataFolder_; }
+    Clock& GetClock() { return clock_; }
+    Scheduler& GetScheduler() { return *scheduler_; }
+    SceneManager& GetScenes() { return *scenes_; }
+    Tweens& GetTweens() { return *tweens_; }
+    Screen& GetScreen() { return screen_; }
+    Input& GetInput() { return input_; }
+    Platform& GetPlatform() { return platform_; }
+    Resources& GetResources() { return resources_; }
+    Settings& GetSettings() { return *settings_; }
+    UsageEvents& GetEvents() { return *events_; }
+    const std::filesystem::path& GetDataFolder() const { return dataFolder_; }
 
     // Destruction: deferred to the end of the frame, or at once (see Object.h).
     void Destroy(Object* object);

@@ -25,7 +25,7 @@ Object* Scene::FindPath(std::string_view path) const {
     const size_t slash = path.find('/');
     const std::string_view first = path.substr(0, slash);
     for (const auto& root : roots_) {
-        if (root->name() != first) continue;
+        if (root->GetName() != first) continue;
         if (slash == std::string_view::npos) return root.get();
         if (Object* found = root->FindPath(path.substr(slash + 1))) return found;
     }

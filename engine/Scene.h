@@ -1,7 +1,7 @@
 #pragma once
-// runtime.scenes().AddToBuildList("Menu", BuildMenu);   // index = order of adding
-// runtime.scenes().LoadNow("Menu");                      // replaces at the next frame
-// auto load = runtime.scenes().LoadInBackground("AR");   // co_await WaitFor(load)
+// runtime.GetScenes().AddToBuildList("Menu", BuildMenu);   // index = order of adding
+// runtime.GetScenes().LoadNow("Menu");                      // replaces at the next frame
+// auto load = runtime.GetScenes().LoadInBackground("AR");   // co_await WaitFor(load)
 //
 // A scene owns its root objects. The objects kept across loads live in a scene of their own
 // that is never unloaded.
@@ -25,8 +25,8 @@ public:
     Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
     ~Scene();
 
-    const std::string& name() const { return name_; }
-    int buildIndex() const { return buildIndex_; }
+    const std::string& GetName() const { return name_; }
+    int GetBuildIndex() const { return buildIndex_; }
     bool IsLoaded() const { return live_; }
 
     // Roots made while the scene is being built get their hooks when the load completes;
@@ -109,7 +109,7 @@ public:
     template <class T>
     T* FindFirstActive() const {
         for (T* t : FindAll<T>())
-            if (t->object().IsActiveInTree()) return t;
+            if (t->GetObject().IsActiveInTree()) return t;
         return nullptr;
     }
 

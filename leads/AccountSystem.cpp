@@ -9,10 +9,10 @@ AccountSystem::AccountSystem() : api(net::Config::Current().legacyApi) {}
 
 void AccountSystem::OnStarted() {
     engine::Log::Info("accountsystem start");
-    if (debug || runtime().settings().ReadInt("isLogged", 0) == 1) LoadNextScene();
+    if (debug || GetRuntime().GetSettings().ReadInt("isLogged", 0) == 1) LoadNextScene();
 }
 
-void AccountSystem::LoadNextScene() { runtime().scenes().LoadNow(1); }
+void AccountSystem::LoadNextScene() { GetRuntime().GetScenes().LoadNow(1); }
 
 void AccountSystem::Login() {
     const net::Config& config = net::Config::Current();
@@ -21,7 +21,7 @@ void AccountSystem::Login() {
     engine::Handle<AccountSystem> self = this;
     StartRoutine(Request(call, [self] {
         if (!self) return;
-        self->runtime().settings().WriteInt("isLogged", 1);
+        self->GetRuntime().GetSettings().WriteInt("isLogged", 1);
         self->LoadNextScene();
     }));
 }
@@ -54,5 +54,5 @@ engine::Routine AccountSystem::Request(std::shared_ptr<net::WebRequest> call, st
 void AccountSystem::ApplyResetSwitch() {
     if (!resetLogin) return;
     resetLogin = false;
-    runtime().settings().Erase("isLogged");
+    GetRuntime().GetSettings().Erase("isLogged");
 }

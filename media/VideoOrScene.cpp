@@ -10,11 +10,11 @@
 #include "shell/PopUp.h"
 
 void VideoOrScene::OnCreated() {
-    auto& screen = runtime().screen();
+    auto& screen = GetRuntime().GetScreen();
     screen.sleepTimeout = 0;  // never sleep
     screen.targetFrameRate = 60;
-    engine::Log::Info(engine::FormatGeneral(engine::AudioSource::globalVolume, runtime().platform().locale));
-    popUp = runtime().scenes().FindFirstActive<PopUp>();
+    engine::Log::Info(engine::FormatGeneral(engine::AudioSource::globalVolume, GetRuntime().GetPlatform().locale));
+    popUp = GetRuntime().GetScenes().FindFirstActive<PopUp>();
     for (const engine::VideoClip& clip : videos)
         if (!clip.name.empty()) dictionaryVideo.emplace(clip.name, clip);
 }

@@ -32,7 +32,7 @@ void AnimateComponent::Process(const std::vector<AnimationDefinition>& animation
     ClearAnimation();
     // Routines cannot run on an object that is no longer active (a deactivation or a
     // destruction): those definitions do not play.
-    if (!object().IsActiveInTree()) return;
+    if (!GetObject().IsActiveInTree()) return;
     for (const AnimationDefinition& a : animations)
         if (engine::RoutineId id = StartRoutine(Animate(a))) animateRoutines_.push_back(id);
 }
@@ -44,7 +44,7 @@ engine::Routine AnimateComponent::Animate(AnimationDefinition animation) {
     }
     if (animation.DelayedStart > 0) co_await engine::Seconds(animation.DelayedStart);
 
-    engine::Object& o = object();
+    engine::Object& o = GetObject();
     switch (animation.Type) {
         case AnimationType::Alpha:
             SetupCanvas();
@@ -71,8 +71,8 @@ engine::Routine AnimateComponent::Animate(AnimationDefinition animation) {
 
 void AnimateComponent::SetupCanvas() {
     if (canvas) return;
-    engine::CanvasGroup* group = object().Find<engine::CanvasGroup>();
-    canvas = group != nullptr ? group : object().Add<engine::CanvasGroup>();
+    engine::CanvasGroup* group = GetObject().Find<engine::CanvasGroup>();
+    canvas = group != nullptr ? group : GetObject().Add<engine::CanvasGroup>();
 }
 
 void AnimateComponent::UpdateAlpha(float value) {
@@ -80,12 +80,12 @@ void AnimateComponent::UpdateAlpha(float value) {
 }
 
 void AnimateComponent::FinishedAnimation() {
-    for (const auto& tween : ParamTween::List(object()))
+    for (const auto& tween : ParamTween::List(GetObject()))
         if (tween->Name() == kTweenName && !tween->IsRunning()) tween->Destroy();
-    if (DisableOnFinish) object().Deactivate();
+    if (DisableOnFinish) GetObject().Deactivate();
 }
 
 void AnimateComponent::ClearAnimation() {
-    for (const auto& tween : ParamTween::List(object()))
+    for (const auto& tween : ParamTween::List(GetObject()))
         if (tween->Name() == kTweenName) tween->Destroy();
 }

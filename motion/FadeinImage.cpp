@@ -5,7 +5,7 @@
 #include "engine/Object.h"
 
 void FadeinImage::OnCreated() {
-    rend = object().Find<engine::WorldSprite>();
+    rend = GetObject().Find<engine::WorldSprite>();
     if (rend) startColor = rend->color;
 }
 

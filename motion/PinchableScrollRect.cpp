@@ -5,13 +5,13 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 
-void PinchableScrollRect::EachFrame() {
-    const engine::Input& input = runtime().input();
+void PinchableScrollRect::OnFrame() {
+    const engine::Input& input = GetRuntime().GetInput();
     if (input.TouchCount() == 0) {
         touchDuration = 0;
         return;
     }
-    touchDuration += static_cast<float>(runtime().clock().DeltaTime());
+    touchDuration += static_cast<float>(GetRuntime().GetClock().DeltaTime());
     touch = input.Touches()[0];
     if (touch.phase == engine::TouchPhase::Ended && touchDuration < kTapSeconds) {
         const uint64_t serial = ++nextSerial_;

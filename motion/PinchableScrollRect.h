@@ -29,7 +29,7 @@ public:
     bool IsMaxScale() const { return isMaxScale; }
 
 protected:
-    void EachFrame() override;
+    void OnFrame() override;
 
 private:
     engine::Routine TapRoutine(uint64_t serial);

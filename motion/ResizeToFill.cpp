@@ -6,17 +6,17 @@
 #include "engine/Object.h"
 
 void ResizeToFill::OnStarted() {
-    for (engine::Object* p = object().parent(); p != nullptr; p = p->parent())
+    for (engine::Object* p = GetObject().GetParent(); p != nullptr; p = p->GetParent())
         if (auto* scaler = p->Find<engine::UiScaler>()) {
             canvasScaler = scaler;
             break;
         }
-    imageBackground = object().Find<engine::Image>();
+    imageBackground = GetObject().Find<engine::Image>();
     Resize();
 }
 
 void ResizeToFill::SetImage() {
-    imageBackground = object().Find<engine::Image>();
+    imageBackground = GetObject().Find<engine::Image>();
     Resize();
     if (engine::UiRect* frame = transformParent.Get()) {
         const engine::UiBox r = frame->Rect();
@@ -29,10 +29,10 @@ void ResizeToFill::SetImage() {
 void ResizeToFill::Resize() {
     engine::UiRect* frame = transformParent.Get();
     engine::Image* image = imageBackground.Get();
-    engine::UiRect* rect = image != nullptr ? engine::RectOf(image->object()) : nullptr;
+    engine::UiRect* rect = image != nullptr ? engine::RectOf(image->GetObject()) : nullptr;
     if (frame == nullptr || rect == nullptr) {
-        engine::Log::Warning("ResizeToFill on \"" + object().name() + "\" needs a frame and an image with a rectangle");
+        engine::Log::Warning("ResizeToFill on \"" + GetObject().GetName() + "\" needs a frame and an image with a rectangle");
         return;
     }
-    rect->SetSizeWithCurrentAnchors(engine::UiAxis::Horizontal, WidthFor(frame->Rect().yMax()));
+    rect->SetSizeWithCurrentAnchors(engine::UiAxis::Horizontal, WidthFor(frame->Rect().YMax()));
 }

@@ -14,5 +14,5 @@ public:
     engine::Handle<engine::WorldRenderer> rend;
 
 protected:
-    void AfterFrame() override;
+    void OnAfterFrame() override;
 };

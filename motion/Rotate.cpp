@@ -3,11 +3,11 @@
 #include "engine/Object.h"
 #include "engine/Runtime.h"
 
-void Rotate::OnStarted() { angle = object().WorldRotation().ToEuler(); }
+void Rotate::OnStarted() { angle = GetObject().WorldRotation().ToEuler(); }
 
-void Rotate::EachFrame() {
-    angle.y += static_cast<float>(runtime().clock().DeltaTime()) * kDegreesPerSecond;
+void Rotate::OnFrame() {
+    angle.y += static_cast<float>(GetRuntime().GetClock().DeltaTime()) * kDegreesPerSecond;
     const engine::Quat world = engine::Quat::FromEuler(angle);
-    engine::Object* parent = object().parent();
-    object().localRotation = parent != nullptr ? parent->WorldRotation().Inverse() * world : world;
+    engine::Object* parent = GetObject().GetParent();
+    GetObject().localRotation = parent != nullptr ? parent->WorldRotation().Inverse() * world : world;
 }

@@ -9,7 +9,7 @@ public:
 
 protected:
     void OnStarted() override;
-    void EachFrame() override;
+    void OnFrame() override;
 
 private:
     engine::Vec3 angle;  // world Euler angles, degrees

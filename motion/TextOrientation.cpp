@@ -4,5 +4,5 @@
 
 void TextOrientation::RotateText(float rotate) {
     euler.z = rotate;
-    if (engine::Text* label = text.Get()) label->object().localRotation = engine::Quat::FromEuler(euler);
+    if (engine::Text* label = text.Get()) label->GetObject().localRotation = engine::Quat::FromEuler(euler);
 }

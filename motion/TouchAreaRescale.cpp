@@ -4,7 +4,7 @@
 #include "engine/Runtime.h"
 
 void TouchAreaRescale::OnStarted() {
-    const engine::Screen& screen = runtime().screen();
-    object().localScale = {static_cast<float>(screen.Width()), static_cast<float>(screen.Height()),
-                           object().localScale.z};
+    const engine::Screen& screen = GetRuntime().GetScreen();
+    GetObject().localScale = {static_cast<float>(screen.Width()), static_cast<float>(screen.Height()),
+                           GetObject().localScale.z};
 }

@@ -111,7 +111,7 @@ Config Config::Load(const std::filesystem::path& dataFolder) {
 
 const Config& Config::Current() {
     if (!current) {
-        current = Load(engine::Runtime::HasCurrent() ? engine::Runtime::Current().dataFolder() : engine::DataFolder());
+        current = Load(engine::Runtime::HasCurrent() ? engine::Runtime::Current().GetDataFolder() : engine::DataFolder());
     }
     return *current;
 }

@@ -26,7 +26,7 @@ WebAPI::WebAPI() {
 
 WebAPI* WebAPI::Instance() {
     if (WebAPI* live = _instance.Get()) return live;
-    engine::Scene* scene = engine::Runtime::Current().scenes().Active();
+    engine::Scene* scene = engine::Runtime::Current().GetScenes().Active();
     if (!scene) {
         engine::Log::Error("WebAPI: no scene is loaded, so the service cannot be created");
         return nullptr;
@@ -41,7 +41,7 @@ WebAPI* WebAPI::Instance() {
 std::filesystem::path WebAPI::ImagesFolder() const {
     std::string relative = imagesPath;
     while (!relative.empty() && relative.front() == '/') relative.erase(0, 1);
-    return runtime().dataFolder() / relative;
+    return GetRuntime().GetDataFolder() / relative;
 }
 
 void WebAPI::OnCreated() {
@@ -50,7 +50,7 @@ void WebAPI::OnCreated() {
     if (WebAPI* live = _instance.Get(); live && live != this) {
         engine::Log::Warning("WebAPI already exist in scene and this is destroyed!");
         removed_ = true;
-        runtime().Destroy(this);
+        GetRuntime().Destroy(this);
         return;
     }
     _instance = this;
@@ -127,7 +127,7 @@ engine::Routine WebAPI::IERequestDownloadVideo(std::string videoName, Pairs head
     stopDownload = false;
     downloading_ = true;
     engine::Log::Info("Starting download on url: " + url);
-    const std::filesystem::path path = runtime().dataFolder() / videoName;
+    const std::filesystem::path path = GetRuntime().GetDataFolder() / videoName;
     auto request = WebRequest::Download(url, headerArgs, path);
     // Routines end by destruction when the object goes; the flag must not stay set then.
     struct Reset {

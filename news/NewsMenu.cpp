@@ -11,10 +11,10 @@
 engine::Object* NewsMenu::PlaceRow(const std::string& description, const std::string& timeSpace) {
     engine::Object* parent = t.Get();
     if (!alertTemplate || parent == nullptr) {
-        engine::Log::Warning("The alerts list on \"" + object().name() + "\" has no row template or no container");
+        engine::Log::Warning("The alerts list on \"" + GetObject().GetName() + "\" has no row template or no container");
         return nullptr;
     }
-    engine::Object* row = runtime().Instantiate(alertTemplate, parent, "Alert");
+    engine::Object* row = GetRuntime().Instantiate(alertTemplate, parent, "Alert");
     if (row == nullptr) return nullptr;
     if (AlertTemplate* fields = row->FindInChildren<AlertTemplate>(true)) {
         if (engine::Text* text = fields->description.Get()) text->text = description;
@@ -25,28 +25,28 @@ engine::Object* NewsMenu::PlaceRow(const std::string& description, const std::st
 
 void NewsMenu::OnStarted() {
     if (TripManager* trips = TripManager::instance.Get()) {
-        const std::string& locale = runtime().platform().locale;
+        const std::string& locale = GetRuntime().GetPlatform().locale;
         for (const auto& trip : trips->tripsToAlert) {
             if (!trip) continue;
             PlaceRow(trip->Destination + " é uma otima viagem", "Há " + engine::FormatGeneral(trip->Date, locale) + " dias atrás");
         }
     }
-    engine::RebuildLayoutNow(object());
+    engine::RebuildLayoutNow(GetObject());
 }
 
 void NewsMenu::AddNew(const std::string& description, const std::string& timeSpace) {
     engine::Object* row = PlaceRow(description, timeSpace);
-    if (row != nullptr && row->parent() != t.Get()) row->SetParent(t.Get());
+    if (row != nullptr && row->GetParent() != t.Get()) row->SetParent(t.Get());
 }
 
 void BlogTweenAnim::TakeOut() {
-    engine::Vec3 to = object().WorldPosition();
-    to.x = -static_cast<float>(runtime().screen().Width());
-    runtime().tweens().MoveWorld(object(), to, 1.0);
+    engine::Vec3 to = GetObject().WorldPosition();
+    to.x = -static_cast<float>(GetRuntime().GetScreen().Width());
+    GetRuntime().GetTweens().MoveWorld(GetObject(), to, 1.0);
 }
 
 void BlogTweenAnim::BringIn() {
-    engine::Vec3 to = object().WorldPosition();
-    to.x = static_cast<float>(runtime().screen().Width() / 2);
-    runtime().tweens().MoveWorld(object(), to, 1.0);
+    engine::Vec3 to = GetObject().WorldPosition();
+    to.x = static_cast<float>(GetRuntime().GetScreen().Width() / 2);
+    GetRuntime().GetTweens().MoveWorld(GetObject(), to, 1.0);
 }

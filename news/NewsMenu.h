@@ -34,5 +34,5 @@ public:
     void BringIn();
 
 protected:
-    void OnStarted() override { startingPos = object().WorldPosition(); }
+    void OnStarted() override { startingPos = GetObject().WorldPosition(); }
 };

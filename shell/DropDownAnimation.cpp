@@ -7,29 +7,29 @@
 #include "engine/ui/ScrollBar.h"
 
 void DropDownAnimation::OnStarted() {
-    if (!button) button = object().FindInChildren<engine::Button>();
-    startPosY = object().WorldPosition().y;
+    if (!button) button = GetObject().FindInChildren<engine::Button>();
+    startPosY = GetObject().WorldPosition().y;
     goDown();
     down = true;
 }
 
 void DropDownAnimation::MoveY(float y) {
-    engine::Vec3 to = object().WorldPosition();
+    engine::Vec3 to = GetObject().WorldPosition();
     to.y = y;
-    runtime().tweens().MoveWorld(object(), to, 1.0);
+    GetRuntime().GetTweens().MoveWorld(GetObject(), to, 1.0);
 }
 
 void DropDownAnimation::ShowHints(bool showDown) {
     engine::RawImage* downHint = downImg.Get();
     engine::RawImage* upHint = upImg.Get();
     if (downHint == nullptr || upHint == nullptr) return;
-    downHint->object().SetActiveFlag(showDown);
-    upHint->object().SetActiveFlag(!showDown);
+    downHint->GetObject().SetActiveFlag(showDown);
+    upHint->GetObject().SetActiveFlag(!showDown);
 }
 
 void DropDownAnimation::goDown() {
     // Whole pixels first, as the screen height is an integer.
-    MoveY(static_cast<float>(-(runtime().screen().Height() / 7)));
+    MoveY(static_cast<float>(-(GetRuntime().GetScreen().Height() / 7)));
     ShowHints(false);
 }
 

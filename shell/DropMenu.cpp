@@ -9,7 +9,7 @@
 void DropMenu::OnCreated() {
     TripManager* catalogue = TripManager::instance.Get();
     if (catalogue == nullptr) {
-        engine::Log::Error("The options group \"" + object().name() + "\" was created before the catalogue manager");
+        engine::Log::Error("The options group \"" + GetObject().GetName() + "\" was created before the catalogue manager");
         return;
     }
     const auto& list = isCruise ? catalogue->cruises : catalogue->trips;
@@ -30,19 +30,19 @@ void DropMenu::Expand() {
     }
     for (auto& row : buttons)
         if (engine::Object* o = row.Get()) o->Activate();
-    engine::RebuildLayoutNow(object());
+    engine::RebuildLayoutNow(GetObject());
     isOpen = true;
 }
 
 void DropMenu::Collapse() {
     for (auto& row : buttons)
         if (engine::Object* o = row.Get()) o->Deactivate();
-    engine::RebuildLayoutNow(object());
+    engine::RebuildLayoutNow(GetObject());
     isOpen = false;
 }
 
 void ToggleSprite::OnStarted() {
-    toggle = object().Find<engine::Toggle>();
+    toggle = GetObject().Find<engine::Toggle>();
     SetArrowSprite(false);
 }
 
@@ -50,5 +50,5 @@ void ToggleSprite::SetArrowSprite(bool onCollapse) {
     if (onCollapse) onToggle = true;
     else onToggle = !onToggle;
     if (engine::Image* arrow = dropMenuArrow.Get())
-        arrow->object().localRotation = engine::Quat::FromEuler({0, 0, onToggle ? 90.0f : 0.0f});
+        arrow->GetObject().localRotation = engine::Quat::FromEuler({0, 0, onToggle ? 90.0f : 0.0f});
 }

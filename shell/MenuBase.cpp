@@ -5,7 +5,7 @@
 #include "shell/MenuManagment.h"
 
 void MenuBase::OnCreated() {
-    tween = object().Find<TweenAnimation>();
+    tween = GetObject().Find<TweenAnimation>();
     if (TweenAnimation* t = tween.Get()) t->secondaryMenu = type == MenuTypes::secondary;
 }
 
@@ -24,18 +24,18 @@ void MenuBase::OnEnabled() {
 bool MenuBase::ToggleMenu(bool _useFooter) {
     usefooter = _useFooter;
     // A panel never activated has not taken its motion yet; it is the one on its object.
-    if (!tween) tween = object().Find<TweenAnimation>();
+    if (!tween) tween = GetObject().Find<TweenAnimation>();
     TweenAnimation* t = tween.Get();
     if (t == nullptr) {
         // Panels must carry a motion; without one the panel cannot be toggled.
-        engine::Log::Error("The panel \"" + object().name() + "\" has no motion and cannot be opened or closed");
+        engine::Log::Error("The panel \"" + GetObject().GetName() + "\" has no motion and cannot be opened or closed");
         return false;
     }
     if (t->isOpen) {
         t->GoOut();
         return false;
     }
-    object().Activate();
+    GetObject().Activate();
     if (TweenAnimation* again = tween.Get()) again->GoIn();
     return true;
 }

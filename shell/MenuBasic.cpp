@@ -22,24 +22,24 @@ void MenuBasic::ChangeScene() {
 engine::Routine MenuBasic::IEChangeScene() {
     changeScene = true;
     if (engine::Object* cover = fakeLoading.Get()) cover->Activate();
-    auto& screen = runtime().screen();
+    auto& screen = GetRuntime().GetScreen();
     if (screen.RequestedOrientation() != engine::ScreenOrientation::Portrait)
         screen.SetOrientation(engine::ScreenOrientation::Portrait);
     if (engine::AudioSource* source = audioSource.Get()) source->Stop();
     if (lastScene == "AR") {
-        runtime().scenes().LoadInBackground("AR");
+        GetRuntime().GetScenes().LoadInBackground("AR");
         lastScene.clear();
         co_await engine::NextFrame();
     } else {
-        asyncOp = runtime().scenes().LoadInBackground("Menu");
+        asyncOp = GetRuntime().GetScenes().LoadInBackground("Menu");
         co_await engine::WaitFor(asyncOp);
     }
     // Reached only if this scene outlives the load (the load adds rather than replaces).
     if (fakeLoading && !SceneSave::Instance()->AR) fakeLoading->Deactivate();
 }
 
-void MobileBack::EachFrame() {
-    if (!runtime().input().BackPressed()) return;
+void MobileBack::OnFrame() {
+    if (!GetRuntime().GetInput().BackPressed()) return;
     if (MenuManagment* manager = MenuManagment::instance.Get()) {
         VideoOrScene* router = manager->VideoOrScene.Get();
         if (manager->currentMenu != MenuTypes::Main && !(router && router->playingVideo)) manager->ToggleCurrentMenu();

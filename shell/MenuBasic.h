@@ -33,5 +33,5 @@ public:
     engine::Handle<MenuBasic> menuBasic;
 
 protected:
-    void EachFrame() override;
+    void OnFrame() override;
 };

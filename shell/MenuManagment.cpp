@@ -30,7 +30,7 @@ bool Toggle(const engine::Handle<MenuBase>& panel) {
 void SlideOut(const engine::Handle<MenuBase>& panel) {
     MenuBase* p = panel.Get();
     if (p == nullptr) return;
-    if (!p->tween) p->tween = p->object().Find<TweenAnimation>();
+    if (!p->tween) p->tween = p->GetObject().Find<TweenAnimation>();
     if (TweenAnimation* t = p->tween.Get()) t->GoOut();
 }
 
@@ -52,7 +52,7 @@ const char* const MenuManagment::kWelcomeAlert =
 
 bool MenuManagment::IsActive(const engine::Handle<MenuBase>& panel) {
     const MenuBase* p = panel.Get();
-    return p != nullptr && p->object().IsActiveSelf();
+    return p != nullptr && p->GetObject().IsActiveSelf();
 }
 
 MenuBase* MenuManagment::Menu(size_t index) const { return index < menus.size() ? menus[index].Get() : nullptr; }
@@ -67,7 +67,7 @@ void MenuManagment::ShareText(const std::shared_ptr<Trip>& trip) {
 
 engine::Routine MenuManagment::StartUp() {
     instance = this;
-    canvasTransform = object().Find<engine::UiRect>();
+    canvasTransform = GetObject().Find<engine::UiRect>();
     auto& settings = engine::Settings::Current();
     if (settings.ReadInt("RemoveLogin") == 0) {
         settings.WriteInt("LoginOK", 0);
@@ -76,7 +76,7 @@ engine::Routine MenuManagment::StartUp() {
         settings.WriteInt("RemoveLogin", 1);
     }
     if (AR) co_return;
-    shareSheet = object().Find<engine::ShareSheet>();
+    shareSheet = GetObject().Find<engine::ShareSheet>();
     if (settings.ReadInt("FirstAlert") == 0 && bellImage) CheckFirstAlert();
 
     if (MenuBase* options = Menu(1)) options->ToggleMenu(true);
@@ -104,7 +104,7 @@ void MenuManagment::LoadScene(int sceneToLoadIndex) { StartRoutine(ExtractObbDat
 engine::Routine MenuManagment::ExtractObbDatasets(int indexScene) {
     Show(fakeLoading);
     co_await engine::Seconds(0.1);
-    runtime().scenes().LoadNow(indexScene);
+    GetRuntime().GetScenes().LoadNow(indexScene);
 }
 
 void MenuManagment::OpenMainMenu() {
@@ -215,17 +215,17 @@ engine::Routine MenuManagment::IECloseError() {
 
 engine::Routine MenuManagment::IEClosePopUR() {
     ::VideoOrScene* router = VideoOrScene.Get();
-    if (engine::AnimationController* c = animaFadeURL.Get(); c && c->object().IsActiveSelf()) c->Play("Fade_Out");
+    if (engine::AnimationController* c = animaFadeURL.Get(); c && c->GetObject().IsActiveSelf()) c->Play("Fade_Out");
     co_await engine::Seconds(0.1);
     if (router = VideoOrScene.Get(); router) Play(router->animaPopUpSite, "HidePop-Site");
     co_await engine::Seconds(0.2);
     if (router = VideoOrScene.Get(); router) {
         if (engine::VideoPlayer* player = router->videoPlayer.Get()) player->Stop();
-        if (engine::RawImage* surface = router->rawImage.Get()) surface->object().Deactivate();
+        if (engine::RawImage* surface = router->rawImage.Get()) surface->GetObject().Deactivate();
         Hide(router->popUpInfoSite);
     }
     Hide(fadeUrl);
-    auto& screen = runtime().screen();
+    auto& screen = GetRuntime().GetScreen();
     screen.allowPortrait = true;
     screen.SetOrientation(engine::ScreenOrientation::Portrait);
     co_await engine::NextFrame();
@@ -241,7 +241,7 @@ void MenuManagment::OpenFooterMenu() {
 
 void MenuManagment::CloseFooter() {
     MenuBase* bar = footer.Get();
-    if (bar != nullptr && bar->object().IsActiveInTree() && bar->IsEnabled()) SlideOut(footer);
+    if (bar != nullptr && bar->GetObject().IsActiveInTree() && bar->IsEnabled()) SlideOut(footer);
 }
 
 void MenuManagment::OpenMonth() {

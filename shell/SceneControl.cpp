@@ -5,14 +5,14 @@
 #include "engine/Settings.h"
 
 void SceneControl::OnEnabled() {
-    auto& screen = runtime().screen();
+    auto& screen = GetRuntime().GetScreen();
     screen.SetOrientation(engine::ScreenOrientation::AutoRotation);
     screen.allowPortrait = false;
     engine::Log::Info("<b>ORIENTATION</b> <color=yellow><b>LandscapeRight</b></color>");
 }
 
 void SceneControl::OnDisabled() {
-    auto& screen = runtime().screen();
+    auto& screen = GetRuntime().GetScreen();
     screen.allowPortrait = true;
     screen.SetOrientation(engine::ScreenOrientation::Portrait);
     engine::Log::Info("<b>ORIENTATION</b> <color=yellow><b>Portrait</b></color>");
@@ -22,12 +22,12 @@ void SceneControl::OnStarted() {
     const std::string wanted = engine::Settings::Current().ReadText("Obj Name");
     dictionaryObj.clear();
     if (objNames.size() < objs.size())
-        engine::Log::Warning("SceneControl on \"" + object().name() + "\": " + std::to_string(objs.size()) +
+        engine::Log::Warning("SceneControl on \"" + GetObject().GetName() + "\": " + std::to_string(objs.size()) +
                              " objects but only " + std::to_string(objNames.size()) + " names; the rest are not selectable");
     for (size_t i = 0; i < objs.size() && i < objNames.size(); ++i) {
         // An authoring error; the first object of a name stays selectable.
         if (!dictionaryObj.emplace(objNames[i], objs[i]).second)
-            engine::Log::Error("SceneControl on \"" + object().name() + "\": the name \"" + objNames[i] +
+            engine::Log::Error("SceneControl on \"" + GetObject().GetName() + "\": the name \"" + objNames[i] +
                                "\" is given twice");
     }
     auto it = dictionaryObj.find(wanted);

@@ -5,16 +5,16 @@
 #include "engine/Runtime.h"
 #include "engine/UsageEvents.h"
 
-void ObbExtractor::OnCreated() { runtime().scenes().LoadNow("Menu"); }
+void ObbExtractor::OnCreated() { GetRuntime().GetScenes().LoadNow("Menu"); }
 
 void CheckDate::OnStarted() {
-    const engine::LocalDateTime today = runtime().platform().LocalNow();
+    const engine::LocalDateTime today = GetRuntime().GetPlatform().LocalNow();
     if (std::tie(today.year, today.month, today.day) >= std::make_tuple(2019, 6, 3)) {
         if (engine::Object* button = button_AR.Get()) button->Activate();
     }
 }
 
 void AnalyticsDevices::OnCreated() {
-    runtime().scenes().KeepAcrossLoads(object());
-    engine::UsageEvents::Current().Send("PLATAFORMA_ANDROID_DEVICE_" + runtime().platform().deviceModel);
+    GetRuntime().GetScenes().KeepAcrossLoads(GetObject());
+    engine::UsageEvents::Current().Send("PLATAFORMA_ANDROID_DEVICE_" + GetRuntime().GetPlatform().deviceModel);
 }

@@ -17,7 +17,7 @@ public:
 protected:
     void OnStarted() override {
         HuntDuplicates();
-        runtime().scenes().AddLoadedListener(Id(), [](engine::Scene&) { HuntDuplicates(); });
+        GetRuntime().GetScenes().AddLoadedListener(Id(), [](engine::Scene&) { HuntDuplicates(); });
     }
 
 private:
@@ -29,8 +29,8 @@ template <class T>
 T* Singleton<T>::Instance() {
     if (T* alive = _instance.Get()) return alive;
     auto& rt = engine::Runtime::Current();
-    _instance = rt.scenes().template FindFirstActive<T>();
-    if (rt.scenes().template FindAll<T>().size() > 1) {
+    _instance = rt.GetScenes().template FindFirstActive<T>();
+    if (rt.GetScenes().template FindAll<T>().size() > 1) {
         engine::Log::Error(
             std::string("[Singleton] Something went really wrong  - there should never be more than 1 singleton! "
                         "Reopening the scene might fix it. Requested type: ") + T::kTypeName);
@@ -38,12 +38,12 @@ T* Singleton<T>::Instance() {
     }
     if (!_instance) {
         engine::Object* made = nullptr;
-        if (const auto* shipped = rt.resources().FindTemplate(T::kTypeName)) {
+        if (const auto* shipped = rt.GetResources().FindTemplate(T::kTypeName)) {
             made = rt.Instantiate(*shipped, nullptr, T::kTypeName);
             if (made != nullptr) _instance = made->FindInChildren<T>(true);
         } else {
-            engine::Scene* scene = rt.scenes().Active();
-            made = (scene != nullptr ? *scene : rt.scenes().Kept()).CreateRoot(T::kTypeName);
+            engine::Scene* scene = rt.GetScenes().Active();
+            made = (scene != nullptr ? *scene : rt.GetScenes().Kept()).CreateRoot(T::kTypeName);
             _instance = made->Add<T>();
         }
         if (made != nullptr) made->SetName(T::kTypeName);
@@ -53,7 +53,7 @@ T* Singleton<T>::Instance() {
         } else if (made == nullptr) {
             engine::Log::Error("Singleton game objects is null!");
         } else {
-            rt.scenes().KeepAcrossLoads(instance->object());
+            rt.GetScenes().KeepAcrossLoads(instance->GetObject());
         }
     }
     return _instance.Get();
@@ -63,6 +63,6 @@ template <class T>
 void Singleton<T>::HuntDuplicates() {
     auto& rt = engine::Runtime::Current();
     T* keep = Instance();
-    for (T* found : rt.scenes().template FindAll<T>())
-        if (found != keep) rt.Destroy(&found->object());
+    for (T* found : rt.GetScenes().template FindAll<T>())
+        if (found != keep) rt.Destroy(&found->GetObject());
 }

@@ -11,15 +11,15 @@ void Notify(bool entered) {
 }  // namespace
 
 void Slide::OnCreated() {
-    if (!bannerInfo) screenPosition = object().WorldPosition();
+    if (!bannerInfo) screenPosition = GetObject().WorldPosition();
 }
 
 void Slide::GoIn() {
-    auto& tweens = runtime().tweens();
-    tweens.StopAll(object());
-    object().SetWorldPosition(screenPosition + slideDirection * 5500.0f);
+    auto& tweens = GetRuntime().GetTweens();
+    tweens.StopAll(GetObject());
+    GetObject().SetWorldPosition(screenPosition + slideDirection * 5500.0f);
     engine::Handle<Slide> self = this;
-    tweens.MoveWorld(object(), screenPosition, SlideInDuration,
+    tweens.MoveWorld(GetObject(), screenPosition, SlideInDuration,
                      {.ease = engine::Ease::CubicOut, .onComplete = [self] {
                           Slide* slide = self.Get();
                           if (slide == nullptr) return;
@@ -29,21 +29,21 @@ void Slide::GoIn() {
 }
 
 void Slide::GoOut() {
-    object().SetWorldPosition(screenPosition);
+    GetObject().SetWorldPosition(screenPosition);
     engine::Handle<Slide> self = this;
-    runtime().tweens().MoveWorld(object(), screenPosition + slideDirection * 1500.0f, SlideOutDuration,
+    GetRuntime().GetTweens().MoveWorld(GetObject(), screenPosition + slideDirection * 1500.0f, SlideOutDuration,
                                  {.ease = engine::Ease::CubicIn, .onComplete = [self] {
                                       Slide* slide = self.Get();
                                       if (slide == nullptr) return;
                                       slide->isOpen = false;
-                                      slide->object().Deactivate();
+                                      slide->GetObject().Deactivate();
                                       if (!slide->secondaryMenu) Notify(false);
                                   }});
 }
 
-void Slide::BecameInvisible() { object().Deactivate(); }
+void Slide::BecameInvisible() { GetObject().Deactivate(); }
 
 void Grow::GoIn() {
-    object().localScale = {0, 0, 0};
-    runtime().tweens().ScaleLocal(object(), {1, 1, 1}, duration);
+    GetObject().localScale = {0, 0, 0};
+    GetRuntime().GetTweens().ScaleLocal(GetObject(), {1, 1, 1}, duration);
 }

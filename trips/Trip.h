@@ -1,5 +1,5 @@
 #pragma once
-// std::shared_ptr<Trip> t = runtime.resources().FindAsset<Trip>("Maldivas");
+// std::shared_ptr<Trip> t = runtime.GetResources().FindAsset<Trip>("Maldivas");
 //
 // One catalogue entry: an authored record shipped with the app (assets/trips/*.json),
 // registered as an asset under its asset name. Nothing changes a trip at run time.

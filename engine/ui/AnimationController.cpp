@@ -42,13 +42,13 @@ std::string AnimationController::CurrentState() const { return current_ >= 0 ? s
 bool AnimationController::Play(std::string_view name) {
     auto it = std::find_if(states_.begin(), states_.end(), [&](const AnimationState& s) { return s.name == name; });
     if (it == states_.end()) {
-        Log::Warning("The animation controller of \"" + object().name() + "\" has no state \"" + std::string(name) + "\"");
+        Log::Warning("The animation controller of \"" + GetObject().GetName() + "\" has no state \"" + std::string(name) + "\"");
         return false;
     }
     current_ = static_cast<int>(it - states_.begin());
     time_ = 0;
     try {
-        if (it->apply) it->apply(object(), 0);
+        if (it->apply) it->apply(GetObject(), 0);
     } catch (const std::exception& e) {
         Log::Error("The animation state \"" + it->name + "\" failed: " + e.what());
     }
@@ -56,13 +56,13 @@ bool AnimationController::Play(std::string_view name) {
     return true;
 }
 
-void AnimationController::EachFrame() {
+void AnimationController::OnFrame() {
     if (current_ < 0) return;
-    time_ += runtime().clock().DeltaTime();
+    time_ += GetRuntime().GetClock().DeltaTime();
     const AnimationState& s = states_[current_];
     if (time_ >= s.length - 1e-9) { Finish(); return; }
     try {
-        if (s.apply) s.apply(object(), static_cast<float>(time_ / s.length));
+        if (s.apply) s.apply(GetObject(), static_cast<float>(time_ / s.length));
     } catch (const std::exception& e) {
         Log::Error("The animation state \"" + s.name + "\" failed: " + e.what());
     }
@@ -73,8 +73,8 @@ void AnimationController::Finish() {
     current_ = -1;
     const AnimationState& s = states_[playing];
     try {
-        if (s.apply) s.apply(object(), 1);
-        if (s.onEnd) s.onEnd(object());
+        if (s.apply) s.apply(GetObject(), 1);
+        if (s.onEnd) s.onEnd(GetObject());
     } catch (const std::exception& e) {
         Log::Error("The animation state \"" + s.name + "\" failed: " + e.what());
     }

@@ -41,7 +41,7 @@ public:
     std::string CurrentState() const;
 
 protected:
-    void EachFrame() override;
+    void OnFrame() override;
 
 private:
     void Finish();

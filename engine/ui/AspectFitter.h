@@ -18,7 +18,7 @@ public:
     void Apply();
 
 protected:
-    void AfterFrame() override { Apply(); }
+    void OnAfterFrame() override { Apply(); }
 };
 
 }  // namespace engine

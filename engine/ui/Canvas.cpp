@@ -20,12 +20,12 @@ float UiScaler::FactorFor(Vec2 screen) const {
 }
 
 Vec2 Canvas::ScreenPixels() const {
-    Screen& screen = runtime().screen();
+    Screen& screen = GetRuntime().GetScreen();
     return {static_cast<float>(screen.Width()), static_cast<float>(screen.Height())};
 }
 
 float Canvas::ScaleFactor() const {
-    const UiScaler* scaler = object().Find<UiScaler>();
+    const UiScaler* scaler = GetObject().Find<UiScaler>();
     return scaler != nullptr ? scaler->FactorFor(ScreenPixels()) : 1.0f;
 }
 
@@ -38,7 +38,7 @@ Vec2 Canvas::SizeInUnits() const {
 void Canvas::Refresh() {
     const Vec2 px = ScreenPixels();
     const float f = ScaleFactor();
-    Object& o = object();
+    Object& o = GetObject();
     o.localPosition = {px.x / 2, px.y / 2, o.localPosition.z};
     o.localScale = {f, f, 1};
 }

@@ -16,7 +16,7 @@ public:
     size_t characterLimit = 0;    // UTF-16 units; 0: no limit
     Listeners<const std::string&> onValueChanged, onEndEdit;
 
-    const std::string& text() const { return text_; }
+    const std::string& GetText() const { return text_; }
     void SetText(std::string text) {
         if (SetTextWithoutNotify(std::move(text))) onValueChanged.Invoke(text_);
     }

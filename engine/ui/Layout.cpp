@@ -11,13 +11,13 @@ namespace engine {
 
 float CanvasGroup::EffectiveAlpha(const Object& object) {
     float alpha = 1;
-    for (const Object* o = &object; o != nullptr; o = o->parent())
+    for (const Object* o = &object; o != nullptr; o = o->GetParent())
         if (const CanvasGroup* g = o->Find<CanvasGroup>(); g != nullptr && g->IsEnabled()) alpha *= g->alpha;
     return alpha;
 }
 
 void AspectFitter::Apply() {
-    UiRect* rect = RectOf(object());
+    UiRect* rect = RectOf(GetObject());
     if (rect == nullptr || aspectRatio <= 0) return;
     const Vec2 size = rect->Size();
     switch (mode) {
@@ -55,13 +55,13 @@ float PreferredHeight(Object& child, UiRect& rect) {
 }  // namespace
 
 void VerticalLayout::Rebuild() {
-    UiRect* own = RectOf(object());
+    UiRect* own = RectOf(GetObject());
     if (own == nullptr) return;
     const float innerWidth = std::max(0.0f, own->Size().x - paddingLeft - paddingRight);
     struct Row { Object* object; UiRect* rect; };
     std::vector<Row> rows;
-    for (size_t i = 0; i < object().ChildCount(); ++i) {
-        Object* child = object().Child(i);
+    for (size_t i = 0; i < GetObject().ChildCount(); ++i) {
+        Object* child = GetObject().Child(i);
         if (!child->IsActiveSelf()) continue;
         if (UiRect* r = RectOf(*child)) rows.push_back({child, r});
     }
@@ -74,7 +74,7 @@ void VerticalLayout::Rebuild() {
         if (auto* nested = row.object->Find<VerticalLayout>(); nested != nullptr && nested->IsEnabled()) nested->Rebuild();
         if (auto* fit = row.object->Find<AspectFitter>(); fit != nullptr && fit->IsEnabled()) fit->Apply();
     }
-    // The top edge of this rectangle, in the children's parent space, is Rect().yMax().
+    // The top edge of this rectangle, in the children's parent space, is Rect().YMax().
     float y = paddingTop;
     for (const Row& row : rows) {
         UiRect& r = *row.rect;

@@ -230,7 +230,7 @@ void ParamTween::Call(const std::string& method, const Handle<Object>& target, c
     }
     if (!called && !warnedMissing_) {
         warnedMissing_ = true;
-        Log::Warning("No component of \"" + o->name() + "\" has the method \"" + method + "\" that a tween calls");
+        Log::Warning("No component of \"" + o->GetName() + "\" has the method \"" + method + "\" that a tween calls");
     }
 }
 

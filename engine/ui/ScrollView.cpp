@@ -23,7 +23,7 @@ float Normalized(float viewMin, float viewLength, float contentMin, float conten
 
 UiRect* ScrollView::Viewport() const {
     if (UiRect* v = viewport.Get()) return v;
-    return RectOf(object());
+    return RectOf(GetObject());
 }
 
 Vec2 ScrollView::NormalizedPosition() {
@@ -44,8 +44,8 @@ void ScrollView::SetNormalizedPosition(Vec2 target) {
     if (hiddenX > kEpsilon) move.x = (view.x - target.x * hiddenX) - box.x;
     if (hiddenY > kEpsilon) move.y = (view.y - target.y * hiddenY) - box.y;
     if (move.x == 0 && move.y == 0) return;
-    Object& o = c->object();
-    const Vec3 scale = o.parent() != nullptr ? o.parent()->LossyScale() : Vec3{1, 1, 1};
+    Object& o = c->GetObject();
+    const Vec3 scale = o.GetParent() != nullptr ? o.GetParent()->LossyScale() : Vec3{1, 1, 1};
     const Vec3 local = c->LocalPosition();
     c->SetLocalPosition({local.x + (scale.x != 0 ? move.x / scale.x : 0), local.y + (scale.y != 0 ? move.y / scale.y : 0),
                          local.z});
@@ -58,8 +58,8 @@ void ScrollView::MoveContent(Vec2 pixels) {
     if (!horizontal) pixels.x = 0;
     if (!vertical) pixels.y = 0;
     if (pixels.x == 0 && pixels.y == 0) return;
-    Object& o = c->object();
-    const Vec3 scale = o.parent() != nullptr ? o.parent()->LossyScale() : Vec3{1, 1, 1};
+    Object& o = c->GetObject();
+    const Vec3 scale = o.GetParent() != nullptr ? o.GetParent()->LossyScale() : Vec3{1, 1, 1};
     const Vec3 local = c->LocalPosition();
     c->SetLocalPosition({local.x + (scale.x != 0 ? pixels.x / scale.x : 0),
                          local.y + (scale.y != 0 ? pixels.y / scale.y : 0), local.z});
@@ -86,12 +86,12 @@ Vec2 ScrollView::Overshoot() {
     return {horizontal ? x : 0, vertical ? axis(view.y, view.height, box.y, box.height) : 0};
 }
 
-void ScrollView::EachFrame() {
+void ScrollView::OnFrame() {
     if (dragging_) return;
     const Vec2 over = Overshoot();
     if (over.x == 0 && over.y == 0) return;
     // Spring back: most of the way within `elasticity`, snapping once under half a pixel.
-    const float dt = static_cast<float>(runtime().clock().DeltaTime());
+    const float dt = static_cast<float>(GetRuntime().GetClock().DeltaTime());
     const float keep = elasticity > 0 ? std::exp(-4.0f * dt / elasticity) : 0.0f;
     auto step = [&](float o) { return std::fabs(o * keep) < 0.5f ? -o : -o * (1 - keep); };
     MoveContent({over.x != 0 ? step(over.x) : 0, over.y != 0 ? step(over.y) : 0});

@@ -39,7 +39,7 @@ public:
     UiRect* Viewport() const;
 
 protected:
-    void EachFrame() override;
+    void OnFrame() override;
 
 private:
     void Changed();

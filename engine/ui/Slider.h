@@ -18,7 +18,7 @@ public:
 
 private:
     void FollowFinger(const Touch& t) {
-        const UiRect* rect = RectOf(object());
+        const UiRect* rect = RectOf(GetObject());
         if (!interactable || rect == nullptr) return;
         const UiBox box = rect->WorldRect();
         if (box.width > 0) SetValue((t.position.x - box.x) / box.width);

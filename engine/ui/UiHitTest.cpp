@@ -36,8 +36,8 @@ Hit Walk(Object& o, Vec2 point, std::optional<UiBox> clip, bool interactable) {
         if (!clip) inner = box;
         else {
             const float x0 = std::max(box.x, clip->x), y0 = std::max(box.y, clip->y);
-            inner = UiBox{x0, y0, std::max(0.0f, std::min(box.xMax(), clip->xMax()) - x0),
-                          std::max(0.0f, std::min(box.yMax(), clip->yMax()) - y0)};
+            inner = UiBox{x0, y0, std::max(0.0f, std::min(box.XMax(), clip->XMax()) - x0),
+                          std::max(0.0f, std::min(box.YMax(), clip->YMax()) - y0)};
         }
     }
     for (size_t i = o.ChildCount(); i-- > 0;) {
@@ -61,7 +61,7 @@ Hit Walk(Object& o, Vec2 point, std::optional<UiBox> clip, bool interactable) {
 
 }  // namespace
 
-UiControl* UiHitTest::FindIn(Canvas& canvas, Vec2 point) { return Walk(canvas.object(), point, std::nullopt, true).control; }
+UiControl* UiHitTest::FindIn(Canvas& canvas, Vec2 point) { return Walk(canvas.GetObject(), point, std::nullopt, true).control; }
 
 UiControl* UiHitTest::Find(const SceneManager& scenes, Vec2 point) {
     std::vector<Canvas*> canvases;
@@ -78,23 +78,23 @@ UiControl* UiHitTest::Find(const SceneManager& scenes, Vec2 point) {
         i = j;
     }
     for (Canvas* c : ordered) {
-        Hit h = Walk(c->object(), point, std::nullopt, true);
+        Hit h = Walk(c->GetObject(), point, std::nullopt, true);
         if (h.found) return h.control;
     }
     return nullptr;
 }
 
-void UiInput::EachFrame() {
-    for (const Touch& t : runtime().input().Touches()) {
+void UiInput::OnFrame() {
+    for (const Touch& t : GetRuntime().GetInput().Touches()) {
         switch (t.phase) {
             case TouchPhase::Began: {
                 Press p;
                 p.start = t.position;
-                UiControl* hit = UiHitTest::Find(runtime().scenes(), t.position);
+                UiControl* hit = UiHitTest::Find(GetRuntime().GetScenes(), t.position);
                 p.pressed = hit;
                 // The control that a drag would move: the hit itself, or a scroll view around it.
-                for (Object* o = hit != nullptr ? &hit->object() : nullptr; o != nullptr; o = o->parent()) {
-                    UiControl* candidate = o == &hit->object() ? hit : o->Find<ScrollView>();
+                for (Object* o = hit != nullptr ? &hit->GetObject() : nullptr; o != nullptr; o = o->GetParent()) {
+                    UiControl* candidate = o == &hit->GetObject() ? hit : o->Find<ScrollView>();
                     if (candidate != nullptr && candidate->TakesDrags() && candidate->interactable) {
                         p.dragged = candidate;
                         break;
@@ -132,7 +132,7 @@ void UiInput::EachFrame() {
                 }
                 UiControl* pressed = p.pressed.Get();
                 if (t.phase == TouchPhase::Ended && pressed != nullptr &&
-                    UiHitTest::Find(runtime().scenes(), t.position) == pressed)
+                    UiHitTest::Find(GetRuntime().GetScenes(), t.position) == pressed)
                     pressed->OnClick(t);
                 break;
             }

@@ -1,5 +1,5 @@
 #pragma once
-// UiControl* hit = UiHitTest::Find(runtime.scenes(), touch.position);
+// UiControl* hit = UiHitTest::Find(runtime.GetScenes(), touch.position);
 //
 // Which control a screen point (pixels, origin lower left) reaches: the topmost one under it
 // in drawing order (canvases by sort order, then the tree depth first, later siblings and

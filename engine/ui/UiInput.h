@@ -20,7 +20,7 @@ public:
     float dragThreshold = 10;
 
 protected:
-    void EachFrame() override;
+    void OnFrame() override;
     void OnDisabled() override { presses_.clear(); }
 
 private:

@@ -10,30 +10,30 @@ UiRect* RectOf(const Object& object) { return static_cast<UiRect*>(object.Placem
 
 namespace {
 // A canvas is always a root object, so only roots need the look.
-const Canvas* CanvasOn(const Object& o) { return o.parent() == nullptr ? o.Find<Canvas>() : nullptr; }
+const Canvas* CanvasOn(const Object& o) { return o.GetParent() == nullptr ? o.Find<Canvas>() : nullptr; }
 }  // namespace
 
 UiRect::~UiRect() {
     // The object may be going too; it is still whole while its components are freed.
-    object().ClearPlacement(this);
+    GetObject().ClearPlacement(this);
 }
 
 Vec2 UiRect::ParentSize() const {
-    if (const Canvas* canvas = CanvasOn(object())) return canvas->SizeInUnits();
-    if (object().parent() == nullptr) return {};
-    const UiRect* parent = RectOf(*object().parent());
+    if (const Canvas* canvas = CanvasOn(GetObject())) return canvas->SizeInUnits();
+    if (GetObject().GetParent() == nullptr) return {};
+    const UiRect* parent = RectOf(*GetObject().GetParent());
     return parent != nullptr ? parent->Size() : Vec2{};
 }
 
 Vec2 UiRect::Size() const {
-    if (const Canvas* canvas = CanvasOn(object())) return canvas->SizeInUnits();
+    if (const Canvas* canvas = CanvasOn(GetObject())) return canvas->SizeInUnits();
     const Vec2 p = ParentSize();
     return {(anchorMax.x - anchorMin.x) * p.x + sizeDelta.x, (anchorMax.y - anchorMin.y) * p.y + sizeDelta.y};
 }
 
 UiBox UiRect::Rect() const {
     const Vec2 s = Size();
-    const Vec2 pv = CanvasOn(object()) != nullptr ? Vec2{0.5f, 0.5f} : pivot;
+    const Vec2 pv = CanvasOn(GetObject()) != nullptr ? Vec2{0.5f, 0.5f} : pivot;
     return {-pv.x * s.x, -pv.y * s.y, s.x, s.y};
 }
 
@@ -49,7 +49,7 @@ void UiRect::SetSize(Vec2 size) {
 }
 
 Vec2 UiRect::AnchorReference() const {
-    const Object* parent = object().parent();
+    const Object* parent = GetObject().GetParent();
     const UiRect* parentRect = parent != nullptr ? RectOf(*parent) : nullptr;
     if (parentRect == nullptr) return {};
     const UiBox pr = parentRect->Rect();
@@ -59,7 +59,7 @@ Vec2 UiRect::AnchorReference() const {
 }
 
 void UiRect::RefreshPlacement() {
-    Object& o = object();
+    Object& o = GetObject();
     if (Canvas* canvas = const_cast<Canvas*>(CanvasOn(o))) {
         // The canvas covers the screen: its centre in pixels, scaled from units to pixels.
         canvas->Refresh();
@@ -86,18 +86,18 @@ void UiRect::SetAnchoredPosition(Vec2 position) {
 
 Vec3 UiRect::LocalPosition() {
     RefreshPlacement();
-    return object().localPosition;
+    return GetObject().localPosition;
 }
 
 void UiRect::SetLocalPosition(Vec3 local) {
     RefreshPlacement();
-    object().localPosition = local;
+    GetObject().localPosition = local;
     RefreshPlacement();
 }
 
 UiBox UiRect::WorldRect() const {
-    const Vec3 pos = object().WorldPosition();
-    const Vec3 scale = object().LossyScale();
+    const Vec3 pos = GetObject().WorldPosition();
+    const Vec3 scale = GetObject().LossyScale();
     const UiBox r = Rect();
     return {pos.x + r.x * scale.x, pos.y + r.y * scale.y, r.width * scale.x, r.height * scale.y};
 }

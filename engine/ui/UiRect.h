@@ -16,9 +16,9 @@ namespace engine {
 // An axis-aligned box: x, y is the lower left corner.
 struct UiBox {
     float x = 0, y = 0, width = 0, height = 0;
-    float xMax() const { return x + width; }
-    float yMax() const { return y + height; }
-    bool Contains(Vec2 p) const { return p.x >= x && p.x <= xMax() && p.y >= y && p.y <= yMax(); }
+    float XMax() const { return x + width; }
+    float YMax() const { return y + height; }
+    bool Contains(Vec2 p) const { return p.x >= x && p.x <= XMax() && p.y >= y && p.y <= YMax(); }
 };
 
 enum class UiAxis { Horizontal, Vertical };
@@ -49,10 +49,10 @@ public:
     // The rectangle in screen pixels (rotation is not taken into account).
     UiBox WorldRect() const;
 
-    int SiblingIndex() const { return object().SiblingIndex(); }
-    void SetSiblingIndex(int index) { object().SetSiblingIndex(index); }
-    void SetAsLastSibling() { object().SetSiblingIndex(1 << 30); }
-    void SetAsFirstSibling() { object().SetSiblingIndex(0); }
+    int SiblingIndex() const { return GetObject().SiblingIndex(); }
+    void SetSiblingIndex(int index) { GetObject().SetSiblingIndex(index); }
+    void SetAsLastSibling() { GetObject().SetSiblingIndex(1 << 30); }
+    void SetAsFirstSibling() { GetObject().SetSiblingIndex(0); }
 
     void RefreshPlacement() override;
 

@@ -23,7 +23,7 @@ public:
     void Rebuild();
 
 protected:
-    void AfterFrame() override { Rebuild(); }
+    void OnAfterFrame() override { Rebuild(); }
 };
 
 // Rebuilds the layout on the object (and those inside it) at once; nothing without one.

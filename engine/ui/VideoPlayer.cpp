@@ -46,7 +46,7 @@ void HeadlessVideoPlayer::Stop() {
     time_ = 0;
 }
 
-void HeadlessVideoPlayer::EachFrame() {
+void HeadlessVideoPlayer::OnFrame() {
     if (preparing_) {
         // Prepared in the frame after the request; a source that cannot be opened never is.
         const std::optional<double> length = Probe();
@@ -64,7 +64,7 @@ void HeadlessVideoPlayer::EachFrame() {
         return;
     }
     if (!playing_) return;
-    time_ += runtime().clock().DeltaTime();
+    time_ += GetRuntime().GetClock().DeltaTime();
     if (time_ < duration_ - 1e-9) return;
     if (isLooping) time_ = 0;
     else { time_ = duration_; playing_ = false; }

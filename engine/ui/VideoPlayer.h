@@ -73,7 +73,7 @@ public:
     double Duration() const { return duration_; }
 
 protected:
-    void EachFrame() override;
+    void OnFrame() override;
 
 private:
     std::optional<double> Probe() const;

@@ -13,9 +13,9 @@ class InputTest : public velunor_test::RuntimeTest {
 protected:
     // One frame with the given touch; returns the tap count it was read with.
     int Frame(TouchPhase phase, Vec2 at = {100, 100}, int tapCount = 0, int id = 0) {
-        runtime->input().Queue({.id = id, .position = at, .phase = phase, .tapCount = tapCount});
+        runtime->GetInput().Queue({.id = id, .position = at, .phase = phase, .tapCount = tapCount});
         runtime->Frame();
-        const auto& touches = runtime->input().Touches();
+        const auto& touches = runtime->GetInput().Touches();
         return touches.empty() ? -1 : touches[0].tapCount;
     }
     // A tap of two frames (began, ended) after `gapFrames` frames with no touch.

@@ -73,7 +73,7 @@ TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameAndHandlesGoEmpty) {
     runtime->Frame();
     journal.clear();
 
-    a->onUpdate = [&](Recorder& self) { engine::Destroy(&self.object()); };
+    a->onUpdate = [&](Recorder& self) { engine::Destroy(&self.GetObject()); };
     runtime->Frame();
     EXPECT_THAT(journal, ElementsAre("a:update", "b:update", "a:late", "b:late", "a:disabled", "b:disabled",
                                      "a:destroyed", "b:destroyed"));
@@ -91,7 +91,7 @@ TEST_F(LifecycleTest, DestroyNowDuringActivationIsQueuedWithAWarning) {
     Object* obj = s.CreateRoot("o");
     obj->Deactivate();
     auto* r = obj->Add<Recorder>(&journal, "r");
-    r->onEnabled = [&](Recorder& self) { runtime->DestroyNow(&self.object()); };
+    r->onEnabled = [&](Recorder& self) { runtime->DestroyNow(&self.GetObject()); };
     Handle<Object> h = obj;
     obj->Activate();
     EXPECT_TRUE(h) << "still alive inside the walk";
@@ -120,7 +120,7 @@ TEST_F(LifecycleTest, TemplateInstantiationRunsHooksOnlyWhenAttached) {
         EXPECT_TRUE(journal.empty());
     }, parent, "Copy");
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(parent->FindPath("Copy/inner")->name(), "inner");
+    EXPECT_EQ(parent->FindPath("Copy/inner")->GetName(), "inner");
     EXPECT_THAT(journal, ElementsAre("t:created", "t:enabled", "u:created", "u:enabled"));
 }
 

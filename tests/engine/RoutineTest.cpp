@@ -32,7 +32,7 @@ protected:
         obj = scene->CreateRoot("host");
         host = obj->Add<Host>();
     }
-    int64_t Frame() const { return runtime->clock().FrameCount(); }
+    int64_t Frame() const { return runtime->GetClock().FrameCount(); }
 
     engine::Scene* scene = nullptr;
     Object* obj = nullptr;
@@ -95,7 +95,7 @@ TEST_F(RoutineTest, NestedRoutineRunsInlineAndResumesItsCaller) {
     EXPECT_THAT(steps, ElementsAre("outer-begin", "inner-begin"));
     runtime->Frame();
     EXPECT_THAT(steps, ElementsAre("outer-begin", "inner-begin", "inner-end", "outer-end"));
-    EXPECT_EQ(runtime->scheduler().RunningCount(), 0u);
+    EXPECT_EQ(runtime->GetScheduler().RunningCount(), 0u);
 }
 
 TEST_F(RoutineTest, DisablingTheComponentKeepsRoutinesButDeactivatingTheObjectEndsThem) {
@@ -110,7 +110,7 @@ TEST_F(RoutineTest, DisablingTheComponentKeepsRoutinesButDeactivatingTheObjectEn
     obj->Deactivate();
     runtime->RunFrames(2);
     EXPECT_EQ(ticks, 3);
-    EXPECT_EQ(runtime->scheduler().RunningCount(), 0u);
+    EXPECT_EQ(runtime->GetScheduler().RunningCount(), 0u);
     obj->Activate();
     runtime->RunFrames(2);
     EXPECT_EQ(ticks, 3) << "a stopped routine does not come back";
@@ -161,7 +161,7 @@ TEST_F(RoutineTest, StopOneOrAllAndARoutineThatDeactivatesItsOwnObject) {
     obj->Activate();
     runtime->RunFrames(2);
     EXPECT_FALSE(after);
-    EXPECT_EQ(runtime->scheduler().RunningCount(), 0u);
+    EXPECT_EQ(runtime->GetScheduler().RunningCount(), 0u);
 }
 
 TEST_F(RoutineTest, StartingOnAnInactiveObjectIsRefused) {
@@ -179,14 +179,14 @@ TEST_F(RoutineTest, ThrowingRoutineIsLoggedAndEnds) {
     host->StartRoutine(body());
     runtime->RunFrames(2);
     EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "broken step"));
-    EXPECT_EQ(runtime->scheduler().RunningCount(), 0u);
+    EXPECT_EQ(runtime->GetScheduler().RunningCount(), 0u);
 }
 
 TEST_F(RoutineTest, TimersAndAsyncOperationsEndSilentlyWhenTheirOwnerIsGone) {
     Object* other = scene->CreateRoot("owner");
     int fired = 0, asyncSteps = 0;
-    runtime->scheduler().After(100, other->Id(), [&] { ++fired; });
-    runtime->scheduler().After(100, obj->Id(), [&] { ++fired; });
+    runtime->GetScheduler().After(100, other->Id(), [&] { ++fired; });
+    runtime->GetScheduler().After(100, obj->Id(), [&] { ++fired; });
     auto op = [&]() -> Routine {
         ++asyncSteps;
         co_await engine::Milliseconds(50);
@@ -194,7 +194,7 @@ TEST_F(RoutineTest, TimersAndAsyncOperationsEndSilentlyWhenTheirOwnerIsGone) {
         co_await engine::Milliseconds(200);
         ++asyncSteps;
     };
-    runtime->scheduler().StartAsync(other->Id(), op());
+    runtime->GetScheduler().StartAsync(other->Id(), op());
     other->Deactivate();  // an async operation is not tied to activity
     runtime->RunFrames(4);
     EXPECT_EQ(asyncSteps, 2);
@@ -202,6 +202,6 @@ TEST_F(RoutineTest, TimersAndAsyncOperationsEndSilentlyWhenTheirOwnerIsGone) {
     runtime->RunFor(0.5);
     EXPECT_EQ(fired, 1) << "only the timer whose owner lives";
     EXPECT_EQ(asyncSteps, 2);
-    EXPECT_EQ(runtime->scheduler().RunningCount(), 0u);
-    EXPECT_EQ(runtime->scheduler().PendingTimerCount(), 0u);
+    EXPECT_EQ(runtime->GetScheduler().RunningCount(), 0u);
+    EXPECT_EQ(runtime->GetScheduler().PendingTimerCount(), 0u);
 }

@@ -14,7 +14,7 @@ class SceneTest : public velunor_test::RuntimeTest {
 protected:
     void SetUp() override {
         RuntimeTest::SetUp();
-        auto& scenes = runtime->scenes();
+        auto& scenes = runtime->GetScenes();
         scenes.AddToBuildList("First", [this](engine::Scene& s) { s.CreateRoot("one")->Add<Recorder>(&journal, "1"); });
         scenes.AddToBuildList("Second", [this](engine::Scene& s) { s.CreateRoot("two")->Add<Recorder>(&journal, "2"); });
     }
@@ -22,11 +22,11 @@ protected:
 };
 
 TEST_F(SceneTest, LoadAtOnceReplacesAtTheStartOfTheNextFrameAndKeptObjectsSurvive) {
-    auto& scenes = runtime->scenes();
+    auto& scenes = runtime->GetScenes();
     ASSERT_TRUE(scenes.LoadNow("First"));
     EXPECT_EQ(scenes.Active(), nullptr);
     runtime->Frame();
-    ASSERT_EQ(scenes.Active()->name(), "First");
+    ASSERT_EQ(scenes.Active()->GetName(), "First");
     Object* keeper = scenes.Active()->CreateRoot("keeper");
     keeper->Add<Recorder>(&journal, "k");
     scenes.KeepAcrossLoads(*keeper);
@@ -34,11 +34,11 @@ TEST_F(SceneTest, LoadAtOnceReplacesAtTheStartOfTheNextFrameAndKeptObjectsSurviv
     journal.clear();
 
     int heard = 0;
-    scenes.AddLoadedListener(keeper->Id(), [&](engine::Scene& s) { heard += s.name() == "Second"; });
+    scenes.AddLoadedListener(keeper->Id(), [&](engine::Scene& s) { heard += s.GetName() == "Second"; });
     ASSERT_TRUE(scenes.LoadNow(1));
     runtime->Frame();
-    EXPECT_EQ(scenes.Active()->name(), "Second");
-    EXPECT_EQ(scenes.Active()->buildIndex(), 1);
+    EXPECT_EQ(scenes.Active()->GetName(), "Second");
+    EXPECT_EQ(scenes.Active()->GetBuildIndex(), 1);
     EXPECT_TRUE(one.IsDestroyed());
     EXPECT_TRUE(keeper->IsActiveInTree());
     EXPECT_EQ(heard, 1);
@@ -48,20 +48,20 @@ TEST_F(SceneTest, LoadAtOnceReplacesAtTheStartOfTheNextFrameAndKeptObjectsSurviv
 }
 
 TEST_F(SceneTest, UnknownNameOrIndexIsLoggedAndChangesNothing) {
-    auto& scenes = runtime->scenes();
+    auto& scenes = runtime->GetScenes();
     scenes.LoadNow("First");
     runtime->Frame();
     EXPECT_FALSE(scenes.LoadNow("Nowhere"));
     EXPECT_FALSE(scenes.LoadNow(7));
     EXPECT_EQ(scenes.LoadInBackground("Nowhere"), nullptr);
     runtime->Frame();
-    EXPECT_EQ(scenes.Active()->name(), "First");
+    EXPECT_EQ(scenes.Active()->GetName(), "First");
     EXPECT_EQ(log->Count(engine::LogLevel::Error), 3u);
     EXPECT_TRUE(log->Contains("'Nowhere'"));
 }
 
 TEST_F(SceneTest, BackgroundLoadCompletesAfterAFewFramesAndCanBeAwaited) {
-    auto& scenes = runtime->scenes();
+    auto& scenes = runtime->GetScenes();
     scenes.LoadNow("First");
     runtime->Frame();
     struct Host : engine::Component {};
@@ -83,5 +83,5 @@ TEST_F(SceneTest, BackgroundLoadCompletesAfterAFewFramesAndCanBeAwaited) {
     EXPECT_TRUE(load->done);
     EXPECT_TRUE(resumed);
     ASSERT_EQ(scenes.Loaded().size(), 2u) << "added beside the first";
-    EXPECT_EQ(scenes.Active()->name(), "Second");
+    EXPECT_EQ(scenes.Active()->GetName(), "Second");
 }

@@ -41,7 +41,7 @@ TEST_F(TweensTest, MoveFollowsTheDefaultEaseAndCompletesOnce) {
     parent->localPosition = {100, 0, 0};
     engine::Object* o = parent->CreateChild("o");
     int completed = 0;
-    runtime->tweens().MoveWorld(*o, {100, 60, 0}, 1.0, {.onComplete = [&] { ++completed; }});
+    runtime->GetTweens().MoveWorld(*o, {100, 60, 0}, 1.0, {.onComplete = [&] { ++completed; }});
     runtime->RunFrames(30);
     EXPECT_NEAR(o->WorldPosition().y, 60 * EaseValue(Ease::QuadOut, 0.5f), 1e-3);
     EXPECT_NEAR(o->localPosition.x, 0, 1e-4) << "a world move under a parent moves the local position";
@@ -50,20 +50,20 @@ TEST_F(TweensTest, MoveFollowsTheDefaultEaseAndCompletesOnce) {
     EXPECT_EQ(completed, 1);
     runtime->RunFrames(5);
     EXPECT_EQ(completed, 1);
-    EXPECT_EQ(runtime->tweens().ActiveCount(), 0u);
+    EXPECT_EQ(runtime->GetTweens().ActiveCount(), 0u);
 }
 
 TEST_F(TweensTest, StopAllLeavesTheValueAndSkipsCompletion) {
     engine::Scene& s = LoadScene("S");
     engine::Object* o = s.CreateRoot("o");
     bool completed = false;
-    runtime->tweens().ScaleLocal(*o, {0, 0, 0}, 1.0, {.ease = Ease::CubicIn, .onComplete = [&] { completed = true; }});
-    runtime->tweens().MoveWorld(*o, {5, 5, 5}, 1.0);
+    runtime->GetTweens().ScaleLocal(*o, {0, 0, 0}, 1.0, {.ease = Ease::CubicIn, .onComplete = [&] { completed = true; }});
+    runtime->GetTweens().MoveWorld(*o, {5, 5, 5}, 1.0);
     runtime->RunFrames(30);
     const float mid = o->localScale.x;
     EXPECT_NEAR(mid, 1 - EaseValue(Ease::CubicIn, 0.5f), 1e-3);
-    runtime->tweens().StopAll(*o);
-    EXPECT_FALSE(runtime->tweens().IsTweening(*o));
+    runtime->GetTweens().StopAll(*o);
+    EXPECT_FALSE(runtime->GetTweens().IsTweening(*o));
     runtime->RunFrames(60);
     EXPECT_FLOAT_EQ(o->localScale.x, mid);
     EXPECT_FALSE(completed);
@@ -73,9 +73,9 @@ TEST_F(TweensTest, TweenOfADestroyedObjectEndsSilently) {
     engine::Scene& s = LoadScene("S");
     engine::Object* o = s.CreateRoot("o");
     bool completed = false;
-    runtime->tweens().MoveWorld(*o, {1, 0, 0}, 0.1, {.onComplete = [&] { completed = true; }});
+    runtime->GetTweens().MoveWorld(*o, {1, 0, 0}, 0.1, {.onComplete = [&] { completed = true; }});
     engine::Destroy(o);
     runtime->RunFrames(20);
     EXPECT_FALSE(completed);
-    EXPECT_EQ(runtime->tweens().ActiveCount(), 0u);
+    EXPECT_EQ(runtime->GetTweens().ActiveCount(), 0u);
 }

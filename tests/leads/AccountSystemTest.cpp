@@ -12,15 +12,15 @@ class AccountSystemTest : public NetTest {
 protected:
     // Loads the login scene (build index 0) with an AccountSystem; index 1 is the next scene.
     void LoadLogin(bool debug) {
-        runtime->scenes().AddToBuildList("Login", [debug](engine::Scene& scene) {
+        runtime->GetScenes().AddToBuildList("Login", [debug](engine::Scene& scene) {
             scene.CreateRoot("Account")->Add<AccountSystem>()->debug = debug;
         });
-        runtime->scenes().AddToBuildList("Next", [](engine::Scene&) {});
-        runtime->scenes().LoadNow("Login");
+        runtime->GetScenes().AddToBuildList("Next", [](engine::Scene&) {});
+        runtime->GetScenes().LoadNow("Login");
         runtime->RunFrames(3);
     }
-    std::string ActiveScene() { return runtime->scenes().Active()->name(); }
-    AccountSystem* Account() { return runtime->scenes().FindFirstActive<AccountSystem>(); }
+    std::string ActiveScene() { return runtime->GetScenes().Active()->GetName(); }
+    AccountSystem* Account() { return runtime->GetScenes().FindFirstActive<AccountSystem>(); }
     void UseLoginEmail(const std::string& email) {
         net::Config config = net::Config::Current();
         config.testLoginEmail = email;
@@ -31,12 +31,12 @@ protected:
 TEST_F(AccountSystemTest, FirstRunCheck) {
     struct Case { bool debug; bool logged; const char* scene; };
     for (const auto& c : {Case{true, false, "Next"}, Case{false, true, "Next"}, Case{false, false, "Login"}}) {
-        if (c.logged) runtime->settings().WriteInt("isLogged", 1);
+        if (c.logged) runtime->GetSettings().WriteInt("isLogged", 1);
         LoadLogin(c.debug);
         EXPECT_TRUE(log->Contains("accountsystem start"));
         EXPECT_EQ(ActiveScene(), c.scene) << c.debug << c.logged;
         Restart();
-        runtime->settings().Erase("isLogged");
+        runtime->GetSettings().Erase("isLogged");
     }
 }
 
@@ -48,7 +48,7 @@ TEST_F(AccountSystemTest, RegisterThenLoginRemembersTheLogin) {
     EXPECT_EQ(ActiveScene(), "Login");
     Account()->Login();
     ASSERT_TRUE(RunUntil([&] { return ActiveScene() == "Next"; }));
-    EXPECT_EQ(runtime->settings().ReadInt("isLogged"), 1);
+    EXPECT_EQ(runtime->GetSettings().ReadInt("isLogged"), 1);
 }
 
 TEST_F(AccountSystemTest, FailedLoginChangesNothing) {
@@ -59,17 +59,17 @@ TEST_F(AccountSystemTest, FailedLoginChangesNothing) {
     ASSERT_TRUE(RunUntil([&] { return log->Count(engine::LogLevel::Error) > errors; }));
     runtime->RunFrames(3);
     EXPECT_EQ(ActiveScene(), "Login");
-    EXPECT_FALSE(runtime->settings().Contains("isLogged"));
+    EXPECT_FALSE(runtime->GetSettings().Contains("isLogged"));
 }
 
 TEST_F(AccountSystemTest, ResetSwitchForgetsTheLogin) {
     LoadLogin(false);
-    runtime->settings().WriteInt("isLogged", 1);
+    runtime->GetSettings().WriteInt("isLogged", 1);
     AccountSystem* account = Account();
     account->ApplyResetSwitch();
-    EXPECT_TRUE(runtime->settings().Contains("isLogged"));
+    EXPECT_TRUE(runtime->GetSettings().Contains("isLogged"));
     account->resetLogin = true;
     account->ApplyResetSwitch();
     EXPECT_FALSE(account->resetLogin);
-    EXPECT_FALSE(runtime->settings().Contains("isLogged"));
+    EXPECT_FALSE(runtime->GetSettings().Contains("isLogged"));
 }

@@ -21,15 +21,15 @@ protected:
             router->threeDSprite = {"icons/3d.png"};
             router->videos = {{.name = "mapa_hd", .duration = 12}, {.name = "", .duration = 1}, {.name = "tour", .duration = 30}};
         });
-        return runtime->scenes().Active()->FindPath("router")->Find<VideoOrScene>();
+        return runtime->GetScenes().Active()->FindPath("router")->Find<VideoOrScene>();
     }
 };
 
 TEST_F(VideoOrSceneTest, CreationPreparesTheScreenFindsThePopUpAndIndexesTheClips) {
-    runtime->screen().targetFrameRate = 30;
+    runtime->GetScreen().targetFrameRate = 30;
     VideoOrScene* router = Load();
-    EXPECT_EQ(runtime->screen().sleepTimeout, 0);
-    EXPECT_EQ(runtime->screen().targetFrameRate, 60);
+    EXPECT_EQ(runtime->GetScreen().sleepTimeout, 0);
+    EXPECT_EQ(runtime->GetScreen().targetFrameRate, 60);
     EXPECT_TRUE(router->popUp);
     EXPECT_EQ(router->dictionaryVideo.size(), 2u) << "clips without a name are skipped";
     EXPECT_EQ(router->dictionaryVideo.at("tour").duration, 30);

@@ -61,12 +61,12 @@ TEST_F(EffectsTest, ResizeToFillWidthFollowsTheFrameHeight) {
     struct Case { float frameHeight; float width; };
     for (const Case c : {Case{400, 1400}, Case{401, 701.75f}, Case{100, 350}}) {
         UiRect* frame = Box(canvasObject, "Slideshow", {300, c.frameHeight});
-        UiRect* picture = Box(frame->object().CreateChild("Row"), "Picture", {50, 80});
-        picture->object().Deactivate();
-        picture->object().Add<Image>();
-        auto* fill = picture->object().Add<ResizeToFill>();
+        UiRect* picture = Box(frame->GetObject().CreateChild("Row"), "Picture", {50, 80});
+        picture->GetObject().Deactivate();
+        picture->GetObject().Add<Image>();
+        auto* fill = picture->GetObject().Add<ResizeToFill>();
         fill->transformParent = frame;
-        picture->object().Activate();
+        picture->GetObject().Activate();
         runtime->Frame();
         EXPECT_FLOAT_EQ(picture->sizeDelta.x, c.width) << c.frameHeight;
         EXPECT_FLOAT_EQ(picture->sizeDelta.y, 80);
@@ -76,14 +76,14 @@ TEST_F(EffectsTest, ResizeToFillWidthFollowsTheFrameHeight) {
         fill->SetImage();
         EXPECT_FLOAT_EQ(picture->sizeDelta.x, 1400);
         EXPECT_TRUE(log->Contains("300 x 800"));
-        runtime->DestroyNow(&frame->object());
+        runtime->DestroyNow(&frame->GetObject());
     }
 }
 
 TEST_F(EffectsTest, ResizeToFillWithoutAFrameWarnsAndLeavesThePicture) {
     UiRect* picture = Box(canvasObject, "Picture", {50, 80});
-    picture->object().Add<Image>();
-    picture->object().Add<ResizeToFill>();
+    picture->GetObject().Add<Image>();
+    picture->GetObject().Add<ResizeToFill>();
     runtime->Frame();
     EXPECT_FLOAT_EQ(picture->sizeDelta.x, 50);
     EXPECT_TRUE(log->Contains(LogLevel::Warning, "ResizeToFill"));
@@ -103,11 +103,11 @@ TEST_F(EffectsTest, RotateSpinsAHundredDegreesPerSecondInTheWorld) {
 }
 
 TEST_F(EffectsTest, TextTouchAreaAndBackground) {
-    Text* text = Box(canvasObject, "Label", {200, 40})->object().Add<Text>();
+    Text* text = Box(canvasObject, "Label", {200, 40})->GetObject().Add<Text>();
     auto* orient = scene->CreateRoot("Orientation")->Add<TextOrientation>();
     orient->text = text;
     orient->RotateText(90);
-    EXPECT_EQ(text->object().localRotation, Quat::FromEuler({0, 0, 90}));
+    EXPECT_EQ(text->GetObject().localRotation, Quat::FromEuler({0, 0, 90}));
 
     Object* area = scene->CreateRoot("TouchArea");
     area->localScale = {1, 1, 3};
@@ -119,7 +119,7 @@ TEST_F(EffectsTest, TextTouchAreaAndBackground) {
     roll->scrollSpeed = 0.5f;
     runtime->RunFor(3);
     EXPECT_EQ(area->localScale, (Vec3{1080, 1920, 3}));
-    const float expected = static_cast<float>(runtime->clock().Time()) * 0.5f;
+    const float expected = static_cast<float>(runtime->GetClock().Time()) * 0.5f;
     EXPECT_FLOAT_EQ(roll->rend->material->TextureOffset("_MainTex").x, expected);
     EXPECT_GT(expected, 1) << "not wrapped";
     EXPECT_FLOAT_EQ(roll->rend->material->TextureOffset("_MainTex").y, 0);

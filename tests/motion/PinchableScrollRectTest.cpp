@@ -23,7 +23,7 @@ protected:
     void Touch(int frames, int gap = 2) {
         for (int i = 0; i < frames; ++i) {
             const TouchPhase phase = i == 0 ? TouchPhase::Began : i == frames - 1 ? TouchPhase::Ended : TouchPhase::Stationary;
-            runtime->input().Queue({.id = 0, .position = {500, 500}, .delta = {}, .phase = phase});
+            runtime->GetInput().Queue({.id = 0, .position = {500, 500}, .delta = {}, .phase = phase});
             runtime->Frame();
         }
         runtime->RunFrames(gap);

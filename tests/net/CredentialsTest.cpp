@@ -30,9 +30,9 @@ TEST_F(CredentialsTest, TokenIsFetchedOnceAndKeptOutOfLogAndSettings) {
     Credentials::GetCredentials([&](const Credentials& c) { again = c.token; });
     EXPECT_EQ(again, token);
 
-    runtime->settings().WriteText("UserEmail", "someone@example.test");
+    runtime->GetSettings().WriteText("UserEmail", "someone@example.test");
     for (const auto& line : log->Lines()) EXPECT_EQ(line.message.find(token), std::string::npos) << line.message;
-    for (const auto& entry : runtime->settings().Entries()) EXPECT_EQ(entry.value.find(token), std::string::npos);
+    for (const auto& entry : runtime->GetSettings().Entries()) EXPECT_EQ(entry.value.find(token), std::string::npos);
 }
 
 TEST_F(CredentialsTest, FailedTokenIsLoggedAndRetried) {
@@ -49,7 +49,7 @@ TEST_F(CredentialsTest, FailedTokenIsLoggedAndRetried) {
 }
 
 TEST_F(CredentialsTest, TripControllerActions) {
-    auto* dev = runtime->scenes().Active()->CreateRoot("Dev")->Add<BlogAPI::TripController>();
+    auto* dev = runtime->GetScenes().Active()->CreateRoot("Dev")->Add<BlogAPI::TripController>();
     engine::Handle<BlogAPI::TripController> handle = dev;
     dev->email = "dev-lead@example.test";
 

@@ -233,29 +233,29 @@ TEST_F(WebAPITest, BadVideoNamesFailWithoutWriting) {
 }
 
 TEST_F(WebAPITest, DuplicateIsRemovedAndInstanceFollowsTheScene) {
-    engine::Scene* scene = runtime->scenes().Active();
+    engine::Scene* scene = runtime->GetScenes().Active();
     engine::Object* second = scene->CreateRoot("Second");
     second->Add<WebAPI>();
     EXPECT_TRUE(log->Contains(engine::LogLevel::Warning, "WebAPI already exist in scene and this is destroyed!"));
     EXPECT_EQ(WebAPI::Instance(), api);
     runtime->Frame();
     EXPECT_EQ(second->Find<WebAPI>(), nullptr);
-    EXPECT_EQ(second->name(), "Second");
+    EXPECT_EQ(second->GetName(), "Second");
 
     engine::Handle<WebAPI> first = api;
     LoadScene("Other");
     EXPECT_FALSE(first);
     WebAPI* fresh = WebAPI::Instance();
     ASSERT_NE(fresh, nullptr);
-    EXPECT_EQ(fresh->object().name(), "WebAPI");
-    EXPECT_EQ(fresh->object().scene(), runtime->scenes().Active());
+    EXPECT_EQ(fresh->GetObject().GetName(), "WebAPI");
+    EXPECT_EQ(fresh->GetObject().GetScene(), runtime->GetScenes().Active());
 }
 
 TEST_F(WebAPITest, RequestOfAGoneServiceNeverCallsBack) {
     AddFault(R"({"route":"/wp-json/wp/v2/posts","delay_ms":300})");
     auto outcome = Get(server->BaseUrl() + "/wp-json/wp/v2/posts");
     runtime->Frame();
-    runtime->Destroy(&api->object());
+    runtime->Destroy(&api->GetObject());
     runtime->Frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     runtime->RunFrames(30);

@@ -42,7 +42,7 @@ protected:
             news->alertTemplate = Row;
             news->t = list;
         });
-        return runtime->scenes().Active()->FindPath("Alerts")->Find<NewsMenu>();
+        return runtime->GetScenes().Active()->FindPath("Alerts")->Find<NewsMenu>();
     }
     static std::vector<std::string> Rows(NewsMenu& news) {
         std::vector<std::string> out;
@@ -74,7 +74,7 @@ TEST_F(NewsMenuTest, NoTripAlertsStillListsAddedRows) {
 }
 
 TEST_F(NewsMenuTest, BlogSlideGoesOutByTheScreenWidthAndBackToHalfOfIt) {
-    runtime->screen().SetNativeSize(1081, 1920);
+    runtime->GetScreen().SetNativeSize(1081, 1920);
     engine::Scene& s = LoadScene("Blog", [](engine::Scene& s) {
         Object* o = s.CreateRoot("blog");
         o->localPosition = {10, 20, 30};

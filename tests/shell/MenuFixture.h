@@ -16,7 +16,7 @@ class MenuFixture : public velunor_test::RuntimeTest {
 public:
     // Builds and loads "Menu"; `adjust` runs on the built scene before it goes live.
     void LoadMenu(std::function<void(MenuManagment&)> adjust = {}) {
-        LoadTripAssets(runtime->resources());
+        LoadTripAssets(runtime->GetResources());
         LoadScene("Menu", [adjust](engine::Scene& s) {
             BuildMenuScene(s);
             if (adjust) adjust(*s.FindPath("Canvas")->Find<MenuManagment>());
@@ -28,9 +28,9 @@ public:
     void SettleStartUp() { runtime->RunFor(2.0); }
 
     MenuBase* Panel(size_t i) { return manager->menus[i].Get(); }
-    bool Active(const engine::Handle<MenuBase>& p) { return p && p->object().IsActiveSelf(); }
+    bool Active(const engine::Handle<MenuBase>& p) { return p && p->GetObject().IsActiveSelf(); }
     const std::string& Icon() { return manager->menuImage->sprite.path; }
-    std::shared_ptr<Trip> TripNamed(const char* name) { return runtime->resources().FindAsset<Trip>(name); }
+    std::shared_ptr<Trip> TripNamed(const char* name) { return runtime->GetResources().FindAsset<Trip>(name); }
     engine::Settings& Store() { return engine::Settings::Current(); }
 
     engine::Handle<MenuManagment> manager;

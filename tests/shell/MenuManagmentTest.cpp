@@ -234,7 +234,7 @@ TEST_F(MenuManagmentTest, SubscribeEventsFollowTheLoginAndClosingRestoresTheSend
 TEST_F(MenuManagmentTest, PopUpCloseKeepsTheBlackBackgroundUntilTheScreenIsPortraitAgain) {
     LoadMenu();
     SettleStartUp();
-    auto& screen = runtime->screen();
+    auto& screen = runtime->GetScreen();
     screen.allowPortrait = false;
     screen.SetOrientation(engine::ScreenOrientation::LandscapeRight);
     runtime->RunFrames(engine::Screen::kTurnFrames + 1);
@@ -260,14 +260,14 @@ TEST_F(MenuManagmentTest, PopUpCloseKeepsTheBlackBackgroundUntilTheScreenIsPortr
 }
 
 TEST_F(MenuManagmentTest, LoadSceneShowsTheCoverForATenthOfASecondFirst) {
-    runtime->scenes().AddToBuildList("Other", [](engine::Scene& s) { s.CreateRoot("marker"); });
+    runtime->GetScenes().AddToBuildList("Other", [](engine::Scene& s) { s.CreateRoot("marker"); });
     LoadMenu();
     SettleStartUp();
-    const int index = runtime->scenes().BuildIndexOf("Other");
+    const int index = runtime->GetScenes().BuildIndexOf("Other");
     manager->LoadScene(index);
     EXPECT_TRUE(manager->fakeLoading->IsActiveSelf());
     runtime->RunFor(0.05);
-    EXPECT_EQ(runtime->scenes().Active()->name(), "Menu");
+    EXPECT_EQ(runtime->GetScenes().Active()->GetName(), "Menu");
     runtime->RunFor(0.1);
-    EXPECT_EQ(runtime->scenes().Active()->name(), "Other");
+    EXPECT_EQ(runtime->GetScenes().Active()->GetName(), "Other");
 }

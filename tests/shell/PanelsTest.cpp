@@ -71,13 +71,13 @@ TEST_F(PanelsTest, ASecondGoInRestartsTheSlideAndTheManagerHearsOnce) {
     LoadMenu();
     SettleStartUp();
     MenuBase* favorites = manager->favoitesMenu.Get();
-    favorites->object().Activate();
-    auto* slide = favorites->object().Find<Slide>();
+    favorites->GetObject().Activate();
+    auto* slide = favorites->GetObject().Find<Slide>();
     manager->menuButton->interactable = false;
     slide->GoIn();
     runtime->RunFor(0.5);
     slide->GoIn();
-    EXPECT_FLOAT_EQ(favorites->object().WorldPosition().x, (slide->screenPosition + slide->slideDirection * 5500).x);
+    EXPECT_FLOAT_EQ(favorites->GetObject().WorldPosition().x, (slide->screenPosition + slide->slideDirection * 5500).x);
     runtime->RunFor(0.5);
     EXPECT_FALSE(manager->menuButton->interactable) << "the first slide was stopped without completing";
     runtime->RunFor(0.3);
@@ -109,13 +109,13 @@ TEST_F(PanelsTest, OpeningWithTheFooterMakesThePanelCurrentBeforeItMoves) {
     runtime->RunFor(1);
     favorites->ToggleMenu(false);
     runtime->RunFor(1);
-    EXPECT_FALSE(favorites->object().IsActiveSelf());
+    EXPECT_FALSE(favorites->GetObject().IsActiveSelf());
 }
 
 TEST_F(PanelsTest, SceneExitReturnsToArOnceOtherwiseToMenuAndIgnoresASecondCall) {
     int menuLoads = 0, arLoads = 0;
-    runtime->scenes().AddToBuildList("Menu", [&](engine::Scene&) { ++menuLoads; });
-    runtime->scenes().AddToBuildList("AR", [&](engine::Scene&) { ++arLoads; });
+    runtime->GetScenes().AddToBuildList("Menu", [&](engine::Scene&) { ++menuLoads; });
+    runtime->GetScenes().AddToBuildList("AR", [&](engine::Scene&) { ++arLoads; });
     auto enter = [&](const char* lastScene) {
         MenuBasic::lastScene = lastScene;
         LoadScene("Castelo", [](engine::Scene& s) {
@@ -124,15 +124,15 @@ TEST_F(PanelsTest, SceneExitReturnsToArOnceOtherwiseToMenuAndIgnoresASecondCall)
             basic->fakeLoading = cover;
             basic->audioSource = s.CreateRoot("sound")->Add<engine::AudioSource>();
         });
-        return runtime->scenes().Active()->FindPath("exit")->Find<MenuBasic>();
+        return runtime->GetScenes().Active()->FindPath("exit")->Find<MenuBasic>();
     };
     MenuBasic* basic = enter("AR");
     runtime->RunFor(1.0);
-    EXPECT_FALSE(runtime->scenes().Active()->FindPath("cover")->IsActiveSelf()) << "hidden a second after start";
+    EXPECT_FALSE(runtime->GetScenes().Active()->FindPath("cover")->IsActiveSelf()) << "hidden a second after start";
     EXPECT_TRUE(basic->audioSource->IsPlaying());
     basic->ChangeScene();
     basic->ChangeScene();
-    EXPECT_TRUE(runtime->scenes().Active()->FindPath("cover")->IsActiveSelf());
+    EXPECT_TRUE(runtime->GetScenes().Active()->FindPath("cover")->IsActiveSelf());
     EXPECT_FALSE(basic->audioSource->IsPlaying());
     runtime->RunFrames(engine::SceneManager::kBackgroundFrames + 1);
     EXPECT_EQ(arLoads, 1);
@@ -143,23 +143,23 @@ TEST_F(PanelsTest, SceneExitReturnsToArOnceOtherwiseToMenuAndIgnoresASecondCall)
     basic->ChangeScene();
     runtime->RunFrames(engine::SceneManager::kBackgroundFrames + 1);
     EXPECT_EQ(menuLoads, 1);
-    EXPECT_EQ(runtime->scenes().Active()->name(), "Menu");
+    EXPECT_EQ(runtime->GetScenes().Active()->GetName(), "Menu");
 }
 
 TEST_F(PanelsTest, BackKeyClosesTheMenuUnlessAVideoPlays) {
     LoadMenu();
     SettleStartUp();
-    runtime->input().QueueBack();
+    runtime->GetInput().QueueBack();
     runtime->Frame();
     EXPECT_EQ(manager->currentMenu, MenuTypes::Main) << "nothing to close in Main";
     manager->OpenFavoritesMenu();
     runtime->RunFor(1);
     manager->VideoOrScene->playingVideo = true;
-    runtime->input().QueueBack();
+    runtime->GetInput().QueueBack();
     runtime->Frame();
     EXPECT_EQ(manager->currentMenu, MenuTypes::Favorites);
     manager->VideoOrScene->playingVideo = false;
-    runtime->input().QueueBack();
+    runtime->GetInput().QueueBack();
     runtime->Frame();
     EXPECT_EQ(manager->currentMenu, MenuTypes::OptionsMenu);
 }
@@ -167,7 +167,7 @@ TEST_F(PanelsTest, BackKeyClosesTheMenuUnlessAVideoPlays) {
 TEST_F(PanelsTest, ExpandingAGroupCollapsesItsSiblingsAndTurnsTheirArrows) {
     LoadMenu();
     SettleStartUp();
-    Object* list = manager->menus[1]->object().FindPath("Scroll/List");
+    Object* list = manager->menus[1]->GetObject().FindPath("Scroll/List");
     auto* trips = list->FindPath("Viagens")->Find<DropMenu>();
     auto* cruises = list->FindPath("Cruzeiros")->Find<DropMenu>();
     auto* tripsArrow = list->FindPath("Viagens/Header")->Find<ToggleSprite>();
@@ -183,7 +183,7 @@ TEST_F(PanelsTest, ExpandingAGroupCollapsesItsSiblingsAndTurnsTheirArrows) {
     EXPECT_FALSE(cruises->isOpen);
     EXPECT_FALSE(cruises->buttons[0]->IsActiveSelf());
     EXPECT_TRUE(cruisesArrow->onToggle);
-    EXPECT_NEAR(cruisesArrow->dropMenuArrow->object().localRotation.ToEuler().z, 90, 1e-3);
+    EXPECT_NEAR(cruisesArrow->dropMenuArrow->GetObject().localRotation.ToEuler().z, 90, 1e-3);
     const bool before = tripsArrow->onToggle;
     trips->Collapse();
     EXPECT_EQ(tripsArrow->onToggle, before) << "collapsing leaves the arrows";
@@ -197,7 +197,7 @@ TEST_F(PanelsTest, GroupOptionCountIsCutToEightBits) {
         s.CreateRoot("trips")->Add<DropMenu>();
         s.CreateRoot("cruises")->Add<DropMenu>()->isCruise = true;
     });
-    auto* s = runtime->scenes().Active();
+    auto* s = runtime->GetScenes().Active();
     EXPECT_EQ(s->FindPath("trips")->Find<DropMenu>()->numberOfOptions, 0);
     EXPECT_EQ(s->FindPath("cruises")->Find<DropMenu>()->numberOfOptions, 3);
     EXPECT_EQ(s->FindPath("cruises")->Find<DropMenu>()->options.size(), 3u);
@@ -224,7 +224,7 @@ TEST_F(PanelsTest, ScrollBarColoursFollowWhetherTheContentFits) {
 }
 
 TEST_F(PanelsTest, DrawerMovesToASeventhOfTheScreenBelowAndBackWithOneSharedFlag) {
-    runtime->screen().SetNativeSize(1080, 1921);
+    runtime->GetScreen().SetNativeSize(1080, 1921);
     engine::Scene& s = LoadScene("Plain", [](engine::Scene& s) {
         Object* o = s.CreateRoot("drawer");
         o->localPosition = {0, 300, 0};
@@ -234,12 +234,12 @@ TEST_F(PanelsTest, DrawerMovesToASeventhOfTheScreenBelowAndBackWithOneSharedFlag
     });
     auto* drawer = s.FindPath("drawer")->Find<DropDownAnimation>();
     runtime->RunFor(1.0);
-    EXPECT_FLOAT_EQ(drawer->object().WorldPosition().y, -274) << "1921 / 7 truncated";
+    EXPECT_FLOAT_EQ(drawer->GetObject().WorldPosition().y, -274) << "1921 / 7 truncated";
     EXPECT_TRUE(DropDownAnimation::down);
-    EXPECT_FALSE(drawer->downImg->object().IsActiveSelf());
-    EXPECT_TRUE(drawer->upImg->object().IsActiveSelf());
+    EXPECT_FALSE(drawer->downImg->GetObject().IsActiveSelf());
+    EXPECT_TRUE(drawer->upImg->GetObject().IsActiveSelf());
     drawer->DownUpCheck();
     runtime->RunFor(1.0);
-    EXPECT_FLOAT_EQ(drawer->object().WorldPosition().y, 300);
+    EXPECT_FLOAT_EQ(drawer->GetObject().WorldPosition().y, 300);
     EXPECT_FALSE(DropDownAnimation::down);
 }

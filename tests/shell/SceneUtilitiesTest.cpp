@@ -34,7 +34,7 @@ TEST_F(SceneUtilitiesTest, SceneControlShowsOnlyTheStoredObjectAndTurnsTheScreen
     EXPECT_TRUE(c->IsActiveSelf());
     EXPECT_EQ(control->dictionaryObj.size(), 3u);
     EXPECT_TRUE(log->Contains("<b>ORIENTATION</b> <color=yellow><b>LandscapeRight</b></color>"));
-    auto& screen = runtime->screen();
+    auto& screen = runtime->GetScreen();
     EXPECT_EQ(screen.RequestedOrientation(), engine::ScreenOrientation::AutoRotation);
     runtime->RunFrames(engine::Screen::kTurnFrames);
     EXPECT_GT(screen.Width(), screen.Height()) << "portrait is forbidden, so the display turns";
@@ -66,11 +66,11 @@ TEST_F(SceneUtilitiesTest, CheckDateUsesTheLocalDateOfTheDevice) {
     const Case cases[] = {{2019, 6, 2, 12, false}, {2019, 6, 3, 2, false}, {2019, 6, 3, 4, true}, {2024, 1, 1, 12, true}};
     for (const Case& c : cases) {
         Restart();
-        runtime->platform().timeZone = "America/Sao_Paulo";
+        runtime->GetPlatform().timeZone = "America/Sao_Paulo";
         engine::Platform utc;
         utc.timeZone = "UTC";
         const auto when = utc.FromLocal({c.y, c.m, c.d, c.hourUtc, 30, 0});
-        runtime->platform().wallClock = [when] { return when; };
+        runtime->GetPlatform().wallClock = [when] { return when; };
         Object* button = nullptr;
         LoadScene("Menu", [&](engine::Scene& s) {
             button = s.CreateRoot("AR");
@@ -82,23 +82,23 @@ TEST_F(SceneUtilitiesTest, CheckDateUsesTheLocalDateOfTheDevice) {
 }
 
 TEST_F(SceneUtilitiesTest, FirstSceneLoadsMenuAndDeviceEventObjectsOutliveTheirScene) {
-    runtime->platform().deviceModel = "Pixel 7";
-    runtime->scenes().AddToBuildList("First", [](engine::Scene& s) { s.CreateRoot("Loader")->Add<ObbExtractor>(); });
-    runtime->scenes().AddToBuildList("Menu", [](engine::Scene& s) { s.CreateRoot("Analytics")->Add<AnalyticsDevices>(); });
-    runtime->scenes().LoadNow(0);
+    runtime->GetPlatform().deviceModel = "Pixel 7";
+    runtime->GetScenes().AddToBuildList("First", [](engine::Scene& s) { s.CreateRoot("Loader")->Add<ObbExtractor>(); });
+    runtime->GetScenes().AddToBuildList("Menu", [](engine::Scene& s) { s.CreateRoot("Analytics")->Add<AnalyticsDevices>(); });
+    runtime->GetScenes().LoadNow(0);
     runtime->RunFrames(2);
-    ASSERT_EQ(runtime->scenes().Active()->name(), "Menu");
-    runtime->scenes().LoadNow("Menu");
+    ASSERT_EQ(runtime->GetScenes().Active()->GetName(), "Menu");
+    runtime->GetScenes().LoadNow("Menu");
     runtime->Frame();
     const auto& events = engine::UsageEvents::Current().Recorded();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].name, "PLATAFORMA_ANDROID_DEVICE_Pixel 7");
-    EXPECT_EQ(runtime->scenes().FindAll<AnalyticsDevices>().size(), 2u) << "one more per load";
-    EXPECT_EQ(runtime->scenes().Kept().RootCount(), 2u);
+    EXPECT_EQ(runtime->GetScenes().FindAll<AnalyticsDevices>().size(), 2u) << "one more per load";
+    EXPECT_EQ(runtime->GetScenes().Kept().RootCount(), 2u);
 }
 
 TEST_F(SceneUtilitiesTest, SingletonIsMadeOnceKeptAcrossLoadsAndNewcomersAreDestroyed) {
-    auto& scenes = runtime->scenes();
+    auto& scenes = runtime->GetScenes();
     scenes.AddToBuildList("Plain", [](engine::Scene&) {});
     scenes.AddToBuildList("WithCopy", [](engine::Scene& s) { s.CreateRoot("copy")->Add<SceneSave>()->AR = false; });
     scenes.LoadNow("Plain");
@@ -106,8 +106,8 @@ TEST_F(SceneUtilitiesTest, SingletonIsMadeOnceKeptAcrossLoadsAndNewcomersAreDest
 
     SceneSave* first = SceneSave::Instance();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->object().name(), "SceneSave");
-    EXPECT_EQ(first->object().scene(), &scenes.Kept());
+    EXPECT_EQ(first->GetObject().GetName(), "SceneSave");
+    EXPECT_EQ(first->GetObject().GetScene(), &scenes.Kept());
     EXPECT_EQ(SceneSave::Instance(), first);
     first->AR = true;
     runtime->Frame();
@@ -122,21 +122,21 @@ TEST_F(SceneUtilitiesTest, SingletonIsMadeOnceKeptAcrossLoadsAndNewcomersAreDest
 }
 
 TEST_F(SceneUtilitiesTest, SingletonUsesAShippedTemplateAndReportsTwoLiveCopies) {
-    runtime->resources().RegisterTemplate("SceneSave", [](Object& root) {
+    runtime->GetResources().RegisterTemplate("SceneSave", [](Object& root) {
         root.CreateChild("Holder")->Add<SceneSave>()->AR = true;
     });
     LoadScene("Plain");
     SceneSave* made = SceneSave::Instance();
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->AR) << "taken from the template";
-    EXPECT_EQ(made->object().name(), "Holder");
-    EXPECT_EQ(made->object().Root()->name(), "SceneSave");
+    EXPECT_EQ(made->GetObject().GetName(), "Holder");
+    EXPECT_EQ(made->GetObject().Root()->GetName(), "SceneSave");
 
     // Two at once before either has started: Instance reports it and goes on.
-    engine::Destroy(made->object().Root());
+    engine::Destroy(made->GetObject().Root());
     runtime->Frame();
-    SceneSave* second = runtime->scenes().Active()->CreateRoot("second")->Add<SceneSave>();
-    runtime->scenes().Active()->CreateRoot("third")->Add<SceneSave>();
+    SceneSave* second = runtime->GetScenes().Active()->CreateRoot("second")->Add<SceneSave>();
+    runtime->GetScenes().Active()->CreateRoot("third")->Add<SceneSave>();
     EXPECT_EQ(SceneSave::Instance(), second);
     EXPECT_TRUE(log->Contains(engine::LogLevel::Error,
                               "[Singleton] Something went really wrong  - there should never be more than 1 singleton! "

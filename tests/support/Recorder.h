@@ -19,8 +19,8 @@ protected:
     void OnEnabled() override { Note("enabled"); if (onEnabled) onEnabled(*this); }
     void OnDisabled() override { Note("disabled"); }
     void OnStarted() override { Note("started"); if (onStarted) onStarted(*this); }
-    void EachFrame() override { Note("update"); if (onUpdate) onUpdate(*this); }
-    void AfterFrame() override { Note("late"); }
+    void OnFrame() override { Note("update"); if (onUpdate) onUpdate(*this); }
+    void OnAfterFrame() override { Note("late"); }
     void OnDestroyed() override { Note("destroyed"); }
 
 private:

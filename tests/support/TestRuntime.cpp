@@ -39,7 +39,7 @@ void RuntimeTest::Restart() {
 }
 
 engine::Scene& RuntimeTest::LoadScene(const std::string& name, std::function<void(engine::Scene&)> build) {
-    auto& scenes = runtime->scenes();
+    auto& scenes = runtime->GetScenes();
     if (scenes.BuildIndexOf(name) < 0) scenes.AddToBuildList(name, build ? build : [](engine::Scene&) {});
     scenes.LoadNow(name);
     runtime->Frame();

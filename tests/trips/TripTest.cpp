@@ -16,7 +16,7 @@ TEST_F(TripTest, ANewTripHasTwelveFalseMonths) {
 }
 
 TEST_F(TripTest, ShippedCatalogueLoadsWithItsSpecialTrips) {
-    engine::Resources& r = runtime->resources();
+    engine::Resources& r = runtime->GetResources();
     EXPECT_GE(LoadTripAssets(r), 8);
     for (const char* name : {"Velunor", "Claridge´s", "The Connaught", "Maldivas"}) {
         auto trip = r.FindAsset<Trip>(name);
@@ -55,7 +55,7 @@ TEST_F(TripTest, UnreadableRecordsAreSkippedWithTheirFileNamed) {
 TEST_F(TripTest, ManagerIsReachableOnceCreatedAndLogsItsStart) {
     engine::Scene& s = LoadScene("Menu", [](engine::Scene& s) { s.CreateRoot("Trips")->Add<TripManager>(); });
     ASSERT_TRUE(TripManager::instance);
-    EXPECT_EQ(&TripManager::instance->object(), s.FindPath("Trips"));
+    EXPECT_EQ(&TripManager::instance->GetObject(), s.FindPath("Trips"));
     EXPECT_TRUE(log->Contains("TripManager start"));
     EXPECT_TRUE(TripManager::instance->tripsToAlert.empty());
 }

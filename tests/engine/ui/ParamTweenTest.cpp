@@ -62,7 +62,7 @@ TEST_F(ParamTweenTest, LoopRestartsAndPingPongReturns) {
     ASSERT_EQ(ParamTween::List(*object).size(), 1u);
     EXPECT_TRUE(ParamTween::List(*object)[0]->IsRunning());
 
-    Object* other = object->scene()->CreateRoot("Other");
+    Object* other = object->GetScene()->CreateRoot("Other");
     ParamTween::Scale(*other, Params("scale", Vec3{3, 3, 3}, "time", 0.5, "easetype", "linear", "looptype", "loop"));
     runtime->RunFrames(15);
     EXPECT_NEAR(other->localScale.x, 2, 1e-4);
@@ -74,7 +74,7 @@ TEST_F(ParamTweenTest, LoopRestartsAndPingPongReturns) {
 TEST_F(ParamTweenTest, NamedTweensAreListedAndDestroyedAloneWithoutCompleting) {
     auto a = ParamTween::Value(*object, Params("name", "AnimateComponent", "from", 0, "to", 1, "oncomplete", "Finished"));
     auto b = ParamTween::Value(*object, Params("name", "Other", "from", 0, "to", 1, "delay", 0.5));
-    Object* elsewhere = object->scene()->CreateRoot("Elsewhere");
+    Object* elsewhere = object->GetScene()->CreateRoot("Elsewhere");
     ParamTween::Move(*elsewhere, Params("name", "AnimateComponent", "position", Vec3{1, 0, 0}));
     runtime->Frame();
     auto listed = ParamTween::List(*object);
@@ -92,7 +92,7 @@ TEST_F(ParamTweenTest, NamedTweensAreListedAndDestroyedAloneWithoutCompleting) {
 }
 
 TEST_F(ParamTweenTest, DelayLocalMovesOfUiAndTargets) {
-    Object* parent = object->scene()->CreateRoot("Parent");
+    Object* parent = object->GetScene()->CreateRoot("Parent");
     parent->localPosition = {100, 0, 0};
     Object* child = parent->CreateChild("Child");
     ParamTween::Move(*child, Params("position", Vec3{0, 10, 0}, "islocal", true, "time", 1.0, "delay", 0.5,

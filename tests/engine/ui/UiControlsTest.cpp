@@ -16,7 +16,7 @@ using namespace engine;
 class UiControlsTest : public velunor_test::UiTest {
 protected:
     Button* MakeButton(Object* parent, const char* name, Vec2 size, Vec2 at = {}) {
-        return Box(parent, name, size, at)->object().Add<Button>();
+        return Box(parent, name, size, at)->GetObject().Add<Button>();
     }
 };
 
@@ -24,17 +24,17 @@ TEST_F(UiControlsTest, HitTestFindsTheTopmostInteractableControl) {
     Button* below = MakeButton(canvasObject, "Below", {400, 400});
     Button* above = MakeButton(canvasObject, "Above", {100, 100});   // later sibling: drawn on top
     const Vec2 centre{540, 960}, edge{540 + 150, 960};
-    EXPECT_EQ(UiHitTest::Find(runtime->scenes(), centre), above);
-    EXPECT_EQ(UiHitTest::Find(runtime->scenes(), edge), below);
-    EXPECT_EQ(UiHitTest::Find(runtime->scenes(), {10, 10}), nullptr);
+    EXPECT_EQ(UiHitTest::Find(runtime->GetScenes(), centre), above);
+    EXPECT_EQ(UiHitTest::Find(runtime->GetScenes(), edge), below);
+    EXPECT_EQ(UiHitTest::Find(runtime->GetScenes(), {10, 10}), nullptr);
 
     struct Case { const char* what; std::function<void()> block, unblock; };
     CanvasGroup* group = nullptr;
     const Case cases[] = {
         {"not interactable", [&] { above->interactable = false; }, [&] { above->interactable = true; }},
-        {"inactive", [&] { above->object().Deactivate(); }, [&] { above->object().Activate(); }},
+        {"inactive", [&] { above->GetObject().Deactivate(); }, [&] { above->GetObject().Activate(); }},
         {"disabled", [&] { above->SetEnabled(false); }, [&] { above->SetEnabled(true); }},
-        {"group not interactable", [&] { group = above->object().Add<CanvasGroup>(); group->interactable = false; },
+        {"group not interactable", [&] { group = above->GetObject().Add<CanvasGroup>(); group->interactable = false; },
          [&] { group->SetEnabled(false); }},
         {"group lets touches through",
          [&] { group->SetEnabled(true); group->interactable = true; group->blocksTouches = false; },
@@ -42,18 +42,18 @@ TEST_F(UiControlsTest, HitTestFindsTheTopmostInteractableControl) {
     };
     for (const Case& c : cases) {
         c.block();
-        EXPECT_EQ(UiHitTest::Find(runtime->scenes(), centre), below) << c.what;
+        EXPECT_EQ(UiHitTest::Find(runtime->GetScenes(), centre), below) << c.what;
         c.unblock();
-        EXPECT_EQ(UiHitTest::Find(runtime->scenes(), centre), above) << "after " << c.what;
+        EXPECT_EQ(UiHitTest::Find(runtime->GetScenes(), centre), above) << "after " << c.what;
     }
     // A cover that catches touches hides both; a higher canvas wins over this one.
-    Box(canvasObject, "Cover", {2000, 2000})->object().Add<Image>()->catchesTouches = true;
-    EXPECT_EQ(UiHitTest::Find(runtime->scenes(), centre), nullptr);
+    Box(canvasObject, "Cover", {2000, 2000})->GetObject().Add<Image>()->catchesTouches = true;
+    EXPECT_EQ(UiHitTest::Find(runtime->GetScenes(), centre), nullptr);
     Object* top = scene->CreateRoot("Top");
     top->Add<Canvas>()->sortOrder = 1;
     top->Add<UiRect>();
     Button* onTop = MakeButton(top, "OnTop", {50, 50});
-    EXPECT_EQ(UiHitTest::Find(runtime->scenes(), centre), onTop);
+    EXPECT_EQ(UiHitTest::Find(runtime->GetScenes(), centre), onTop);
 }
 
 TEST_F(UiControlsTest, TapsClickWithTheirCountAndDragsDoNot) {
@@ -64,9 +64,9 @@ TEST_F(UiControlsTest, TapsClickWithTheirCountAndDragsDoNot) {
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(button->lastTapCount, 2);
     // Released elsewhere: no click.
-    runtime->input().Queue({.id = 0, .position = {540, 960}, .phase = TouchPhase::Began});
+    runtime->GetInput().Queue({.id = 0, .position = {540, 960}, .phase = TouchPhase::Began});
     runtime->Frame();
-    runtime->input().Queue({.id = 0, .position = {10, 10}, .phase = TouchPhase::Ended});
+    runtime->GetInput().Queue({.id = 0, .position = {10, 10}, .phase = TouchPhase::Ended});
     runtime->Frame();
     EXPECT_EQ(clicks, 1);
     // A listener whose owner is gone is skipped; a throwing one is logged and the rest run.
@@ -80,7 +80,7 @@ TEST_F(UiControlsTest, TapsClickWithTheirCountAndDragsDoNot) {
 }
 
 TEST_F(UiControlsTest, ToggleNotifiesOnlyOnChangeAndNotWhenSetQuietly) {
-    auto* toggle = Box(canvasObject, "Toggle", {100, 100})->object().Add<Toggle>();
+    auto* toggle = Box(canvasObject, "Toggle", {100, 100})->GetObject().Add<Toggle>();
     std::vector<bool> heard;
     toggle->onValueChanged.Add([&](bool on) { heard.push_back(on); });
     toggle->SetIsOnWithoutNotify(true);
@@ -96,8 +96,8 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         UiRect* viewRect = Box(canvasObject, "Scroll", {400, 500});
-        view = viewRect->object().Add<ScrollView>();
-        contentRect = Box(&viewRect->object(), "Content", {});
+        view = viewRect->GetObject().Add<ScrollView>();
+        contentRect = Box(&viewRect->GetObject(), "Content", {});
         contentRect->anchorMin = {0, 1};
         contentRect->anchorMax = {1, 1};
         contentRect->pivot = {0.5f, 1};
@@ -108,15 +108,15 @@ protected:
     }
     void Drag(float dy, bool release) {
         Vec2 at{540, 960};
-        runtime->input().Queue({.id = 1, .position = at, .phase = TouchPhase::Began});
+        runtime->GetInput().Queue({.id = 1, .position = at, .phase = TouchPhase::Began});
         runtime->Frame();
         for (int i = 0; i < 4; ++i) {
             at.y += dy / 4;
-            runtime->input().Queue({.id = 1, .position = at, .delta = {0, dy / 4}, .phase = TouchPhase::Moved});
+            runtime->GetInput().Queue({.id = 1, .position = at, .delta = {0, dy / 4}, .phase = TouchPhase::Moved});
             runtime->Frame();
         }
         if (!release) return;
-        runtime->input().Queue({.id = 1, .position = at, .phase = TouchPhase::Ended});
+        runtime->GetInput().Queue({.id = 1, .position = at, .phase = TouchPhase::Ended});
         runtime->Frame();
     }
     ScrollView* view = nullptr;
@@ -136,7 +136,7 @@ TEST_F(ScrollViewTest, NormalisedPositionAndOverscrollWhilePulled) {
     EXPECT_TRUE(view->IsDragging());
     EXPECT_NEAR(view->NormalizedPosition().y, 1.1f, 1e-4);
     EXPECT_NEAR(heard.back(), 1.1f, 1e-4);
-    runtime->input().Queue({.id = 1, .position = {540, 860}, .phase = TouchPhase::Ended});
+    runtime->GetInput().Queue({.id = 1, .position = {540, 860}, .phase = TouchPhase::Ended});
     runtime->RunFrames(30);
     EXPECT_NEAR(view->NormalizedPosition().y, 1, 1e-4) << "let go, it springs back";
     // Pushed up past the bottom.
@@ -146,9 +146,9 @@ TEST_F(ScrollViewTest, NormalisedPositionAndOverscrollWhilePulled) {
 }
 
 TEST_F(ScrollViewTest, AButtonInsideScrollsWhenDraggedAndIsClippedToTheViewport) {
-    auto* button = Box(&contentRect->object(), "Row", {100, 100})->object().Add<Button>();
-    button->object().Find<UiRect>()->anchorMin = button->object().Find<UiRect>()->anchorMax = {0.5f, 1};
-    button->object().Find<UiRect>()->SetAnchoredPosition({0, -250});   // at the view's centre
+    auto* button = Box(&contentRect->GetObject(), "Row", {100, 100})->GetObject().Add<Button>();
+    button->GetObject().Find<UiRect>()->anchorMin = button->GetObject().Find<UiRect>()->anchorMax = {0.5f, 1};
+    button->GetObject().Find<UiRect>()->SetAnchoredPosition({0, -250});   // at the view's centre
     int clicks = 0;
     button->onClick.Add([&] { ++clicks; });
     Drag(-50, true);
@@ -157,37 +157,37 @@ TEST_F(ScrollViewTest, AButtonInsideScrollsWhenDraggedAndIsClippedToTheViewport)
     Tap({540, 960});
     EXPECT_EQ(clicks, 1);
     view->SetVerticalNormalizedPosition(0);   // the row is scrolled up out of the viewport
-    const UiBox row = button->object().Find<UiRect>()->WorldRect();
+    const UiBox row = button->GetObject().Find<UiRect>()->WorldRect();
     const Vec2 rowCentre{row.x + row.width / 2, row.y + row.height / 2};
-    ASSERT_GT(rowCentre.y, view->Viewport()->WorldRect().yMax());
-    EXPECT_EQ(UiHitTest::Find(runtime->scenes(), rowCentre), nullptr);
+    ASSERT_GT(rowCentre.y, view->Viewport()->WorldRect().YMax());
+    EXPECT_EQ(UiHitTest::Find(runtime->GetScenes(), rowCentre), nullptr);
 }
 
 TEST_F(UiControlsTest, VerticalLayoutStacksRowsAndFitsAtOnce) {
     UiRect* list = Box(canvasObject, "List", {300, 10});
     list->pivot = {0.5f, 1};
-    auto* layout = list->object().Add<VerticalLayout>();
+    auto* layout = list->GetObject().Add<VerticalLayout>();
     layout->paddingTop = 10;
     layout->spacing = 5;
     layout->fitHeight = true;
-    UiRect* a = Box(&list->object(), "A", {50, 40});
-    UiRect* hidden = Box(&list->object(), "Hidden", {50, 999});
-    hidden->object().Deactivate();
-    UiRect* b = Box(&list->object(), "B", {50, 1});
-    auto* label = b->object().Add<Text>();
+    UiRect* a = Box(&list->GetObject(), "A", {50, 40});
+    UiRect* hidden = Box(&list->GetObject(), "Hidden", {50, 999});
+    hidden->GetObject().Deactivate();
+    UiRect* b = Box(&list->GetObject(), "B", {50, 1});
+    auto* label = b->GetObject().Add<Text>();
     label->fontSize = 20;
     label->text = "<b>um</b> dois";   // one line at 300 units
-    RebuildLayoutNow(list->object());
+    RebuildLayoutNow(list->GetObject());
     const float line = 20 * ApproxTextMeasurer::kLineHeight;
     EXPECT_FLOAT_EQ(a->Size().x, 300);
     EXPECT_FLOAT_EQ(b->Size().y, line);
-    const float top = list->WorldRect().yMax();
-    EXPECT_NEAR(a->WorldRect().yMax(), top - 10, 1e-3);
-    EXPECT_NEAR(b->WorldRect().yMax(), top - 10 - 40 - 5, 1e-3);
+    const float top = list->WorldRect().YMax();
+    EXPECT_NEAR(a->WorldRect().YMax(), top - 10, 1e-3);
+    EXPECT_NEAR(b->WorldRect().YMax(), top - 10 - 40 - 5, 1e-3);
     EXPECT_NEAR(list->Size().y, 10 + 40 + 5 + line, 1e-3);
     // Narrower rows wrap the text onto more lines.
     list->sizeDelta.x = 60;
-    RebuildLayoutNow(list->object());
+    RebuildLayoutNow(list->GetObject());
     EXPECT_GT(b->Size().y, line * 1.5f);
 }
 

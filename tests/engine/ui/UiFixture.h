@@ -13,7 +13,7 @@ class UiTest : public RuntimeTest {
 protected:
     void SetUp() override {
         RuntimeTest::SetUp();
-        runtime->screen().SetNativeSize(1080, 1920);
+        runtime->GetScreen().SetNativeSize(1080, 1920);
         scene = &LoadScene("Ui");
         canvasObject = scene->CreateRoot("Canvas");
         canvas = canvasObject->Add<engine::Canvas>();
@@ -29,9 +29,9 @@ protected:
         return r;
     }
     void Tap(engine::Vec2 at, int tapCount = 1) {
-        runtime->input().Queue({.id = 0, .position = at, .phase = engine::TouchPhase::Began, .tapCount = tapCount});
+        runtime->GetInput().Queue({.id = 0, .position = at, .phase = engine::TouchPhase::Began, .tapCount = tapCount});
         runtime->Frame();
-        runtime->input().Queue({.id = 0, .position = at, .phase = engine::TouchPhase::Ended, .tapCount = tapCount});
+        runtime->GetInput().Queue({.id = 0, .position = at, .phase = engine::TouchPhase::Ended, .tapCount = tapCount});
         runtime->Frame();
     }
 

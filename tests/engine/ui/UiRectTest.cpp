@@ -23,7 +23,7 @@ TEST_F(UiRectTest, AnchorsPivotAndSizeDeltaGiveRectangleAndPixels) {
         {"right half, pivot right", {0.5f, 0}, {1, 1}, {1, 0.5f}, {0, 0}, {-20, 0}, {520, 860, 200, 200}},
     };
     for (const Case& c : cases) {
-        UiRect* r = Box(&parent->object(), c.what, {});
+        UiRect* r = Box(&parent->GetObject(), c.what, {});
         r->anchorMin = c.anchorMin;
         r->anchorMax = c.anchorMax;
         r->pivot = c.pivot;
@@ -34,7 +34,7 @@ TEST_F(UiRectTest, AnchorsPivotAndSizeDeltaGiveRectangleAndPixels) {
         EXPECT_NEAR(w.y, c.world.y, 1e-3) << c.what;
         EXPECT_NEAR(w.width, c.world.width, 1e-3) << c.what;
         EXPECT_NEAR(w.height, c.world.height, 1e-3) << c.what;
-        const Vec3 pos = r->object().WorldPosition();
+        const Vec3 pos = r->GetObject().WorldPosition();
         EXPECT_NEAR(pos.x, c.world.x + c.pivot.x * c.world.width, 1e-3) << c.what;
         EXPECT_NEAR(pos.y, c.world.y + c.pivot.y * c.world.height, 1e-3) << c.what;
     }
@@ -42,7 +42,7 @@ TEST_F(UiRectTest, AnchorsPivotAndSizeDeltaGiveRectangleAndPixels) {
 
 TEST_F(UiRectTest, SizeWithCurrentAnchorsAndParentResizeFollow) {
     UiRect* parent = Box(canvasObject, "Parent", {400, 200});
-    UiRect* child = Box(&parent->object(), "Child", {});
+    UiRect* child = Box(&parent->GetObject(), "Child", {});
     child->anchorMin = {0, 0};
     child->anchorMax = {1, 0};
     child->SetSize({300, 50});
@@ -50,15 +50,15 @@ TEST_F(UiRectTest, SizeWithCurrentAnchorsAndParentResizeFollow) {
     EXPECT_FLOAT_EQ(child->sizeDelta.y, 50);
     parent->sizeDelta = {600, 200};
     EXPECT_FLOAT_EQ(child->Size().x, 500) << "a stretched child grows with its parent";
-    EXPECT_NEAR(child->object().WorldPosition().x, 540, 1e-3) << "and stays centred in it";
+    EXPECT_NEAR(child->GetObject().WorldPosition().x, 540, 1e-3) << "and stays centred in it";
 }
 
 TEST_F(UiRectTest, WorldPositionWritesMoveTheAnchoredPositionAndTweensMovePanels) {
     UiRect* panel = Box(canvasObject, "Panel", {200, 200});
-    panel->object().SetWorldPosition({100, 900, 0});
+    panel->GetObject().SetWorldPosition({100, 900, 0});
     EXPECT_NEAR(panel->AnchoredPosition().x, 100 - 540, 1e-3);
     EXPECT_NEAR(panel->AnchoredPosition().y, 900 - 960, 1e-3);
-    runtime->tweens().MoveWorld(panel->object(), {540, 960, 0}, 0.5, {});
+    runtime->GetTweens().MoveWorld(panel->GetObject(), {540, 960, 0}, 0.5, {});
     runtime->RunFor(0.6);
     EXPECT_NEAR(panel->AnchoredPosition().x, 0, 1e-3);
     EXPECT_NEAR(panel->WorldRect().x, 440, 1e-3);
@@ -75,7 +75,7 @@ TEST_F(UiRectTest, ScalerMapsReferenceResolutionToScreen) {
     EXPECT_NEAR(r->WorldRect().width, 200, 1e-3);
     // Turned to landscape, matching the height keeps the 960 units tall.
     scaler->matchWidthOrHeight = 1;
-    runtime->screen().SetOrientation(ScreenOrientation::LandscapeLeft);
+    runtime->GetScreen().SetOrientation(ScreenOrientation::LandscapeLeft);
     runtime->RunFrames(Screen::kTurnFrames + 1);
     EXPECT_FLOAT_EQ(canvas->ScaleFactor(), 1080.0f / 960.0f);
     EXPECT_NEAR(canvas->SizeInUnits().y, 960, 1e-3);
