@@ -63,7 +63,9 @@ struct Callee : Callable {
 };
 
 // Kept a real indirect call: the compiler sees the one override here and would inline it.
+#if !defined(__clang__)  // figures are taken with g++; clang only has to compile this
 __attribute__((optimize("no-devirtualize", "no-devirtualize-speculatively")))
+#endif
 void PlainVirtualCalls(benchmark::State& state) {
     Bench b;
     engine::Object* root = b.runtime->GetScenes().Active()->CreateRoot("root");

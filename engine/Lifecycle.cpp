@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/Barrier.h"
 #include "engine/Component.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -15,13 +16,7 @@ namespace {
 // A hook that throws is logged and the lifecycle goes on: no exception leaves a frame.
 template <class Fn>
 void Guarded(Component& c, const char* hook, Fn&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        Log::Error(std::string("\"") + hook + "\" of a component on \"" + c.GetObject().GetName() + "\" failed: " + e.what());
-    } catch (...) {
-        Log::Error(std::string("\"") + hook + "\" of a component on \"" + c.GetObject().GetName() + "\" failed");
-    }
+    Barrier([&] { return std::string("\"") + hook + "\" of a component on \"" + c.GetObject().GetName() + "\""; }, fn);
 }
 
 void ReportFailure(const Component* c, bool late, const char* what) {

@@ -4,12 +4,12 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/ImageDecoder.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "net/Config.h"
-#include "net/ImageDecoder.h"
 
 namespace net {
 
@@ -97,7 +97,7 @@ engine::Routine WebAPI::IERequestTexture(std::string uri, Callback callback) {
     RequestResult result;
     if (request->Succeeded()) {
         std::string error;
-        if (auto texture = DecodeImage(request->Body(), error)) {
+        if (auto texture = engine::DecodeImage(request->Body(), error)) {
             result.success = true;
             result.data = std::move(*texture);
             std::error_code ec;
@@ -207,7 +207,7 @@ bool WebAPI::CheckFileExist(const std::string& fileName, engine::Texture& textur
     bytes << in.rdbuf();
     std::string error;
     // A damaged file still counts as present; it shows as a 1x1 texture.
-    auto decoded = DecodeImage(bytes.str(), error);
+    auto decoded = engine::DecodeImage(bytes.str(), error);
     texture = decoded ? std::move(*decoded) : engine::Texture::Solid(1, 1, 0xffffffff);
     return true;
 }

@@ -82,7 +82,9 @@ bool ParamTween::Read(const ParamTable& params) {
         Log::Error("A tween's \"" + std::string(key) + "\" " + why);
         ok = false;
     };
-    for (const auto& [key, value] : params.Entries()) {
+    for (const auto& entry : params.Entries()) {
+        // A named variable, not a structured binding: clang 14 cannot capture those.
+        const std::string& key = entry.first;
         const bool known = std::any_of(std::begin(kKnown), std::end(kKnown), [&](auto k) { return SameKey(k, key); });
         if (!known) Log::Warning("A tween ignores the unknown parameter \"" + key + "\"");
     }

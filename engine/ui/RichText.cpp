@@ -81,7 +81,7 @@ std::vector<TextRun> ParseRichText(std::string_view text, float baseSize) {
         else if (tag == "/b") style.bold = false;
         else if (tag == "i") style.italic = true;
         else if (tag == "/i") style.italic = false;
-        else if (tag == "br" || tag == "br/" || tag == "br /") { TextRun r = current(); r.text = "\n"; runs.push_back(r); }
+        else if (tag == "br" || tag == "br/" || tag == "br /") { TextRun r = current(); r.text.assign(1, '\n'); runs.push_back(std::move(r)); }
         else if (tag.rfind("color=", 0) == 0) {
             auto c = ParseColor(raw.substr(6));
             if (c) style.colors.push_back(c);

@@ -49,7 +49,7 @@ TEST(WebQuery, BuildsQueryAndChecksFileNames) {
     EXPECT_EQ(net::FormBody({{"title", "a b"}, {"fields[email]", "x&y"}}), "title=a%20b&fields%5Bemail%5D=x%26y");
 
     for (const char* good : {"trip.mp4", "1234", "a.b.c"}) EXPECT_TRUE(net::IsSafeFileName(good)) << good;
-    for (const std::string bad : {std::string(), std::string("."), std::string(".."), std::string("../x"),
+    for (const std::string& bad : {std::string(), std::string("."), std::string(".."), std::string("../x"),
                                   std::string("a/b"), std::string("a\\b"), std::string("a..b"), std::string("a\0b", 3)})
         EXPECT_FALSE(net::IsSafeFileName(bad)) << bad;
 }
@@ -219,7 +219,7 @@ TEST_F(WebAPITest, BadVideoNamesFailWithoutWriting) {
         return entries;
     };
     const auto before = listing();
-    for (const std::string name : {std::string(), std::string("../escape.mp4"), std::string("a/b.mp4"),
+    for (const std::string& name : {std::string(), std::string("../escape.mp4"), std::string("a/b.mp4"),
                                    std::string("a\\b.mp4"), std::string("a\0b", 3)}) {
         std::vector<RequestResult> results;
         api->RequestDownloadVideo(name, {}, [](float) {}, [&](RequestResult r) { results.push_back(r); });

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -214,6 +215,15 @@ bool ContentServerProcess::Stop() {
     pid_ = -1;
     port_ = -1;
     if (output_ && output_->thread.joinable()) output_->thread.join();
+    // A sanitizer report from the server is a failure of the test that ran it, even when
+    // the test itself passed: nothing else would read it.
+    const std::string out = Output();
+    for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"}) {
+        if (out.find(mark) != std::string::npos) {
+            std::fprintf(stderr, "velunor-content wrote a sanitizer report:\n%s\n", out.c_str());
+            std::abort();
+        }
+    }
     return clean;
 }
 

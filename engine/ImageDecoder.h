@@ -1,6 +1,6 @@
 #pragma once
 // std::string error;
-// if (auto texture = net::DecodeImage(bytes, error)) Show(*texture); else Log::Warning(error);
+// if (auto texture = engine::DecodeImage(bytes, error)) Show(*texture); else Log::Warning(error);
 //
 // JPEG, PNG and WebP into RGBA8 textures, told apart by their first bytes.
 #include <optional>
@@ -9,8 +9,8 @@
 
 #include "engine/Texture.h"
 
-namespace net {
+namespace engine {
 
 std::optional<engine::Texture> DecodeImage(std::string_view bytes, std::string& error);
 
-}  // namespace net
+}  // namespace engine

@@ -1,4 +1,4 @@
-#include "net/ImageDecoder.h"
+#include "engine/ImageDecoder.h"
 
 #include <png.h>
 #include <turbojpeg.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-namespace net {
+namespace engine {
 namespace {
 
 // Refuses pictures whose pixels would not fit a sane amount of memory.
@@ -93,4 +93,4 @@ std::optional<engine::Texture> DecodeImage(std::string_view bytes, std::string& 
     return std::nullopt;
 }
 
-}  // namespace net
+}  // namespace engine

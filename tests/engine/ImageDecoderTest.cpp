@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "net/ImageDecoder.h"
+#include "engine/ImageDecoder.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ std::string Webp() {
 TEST(ImageDecoder, DecodesPngAndWebpAndRefusesTheRest) {
     for (const std::string& bytes : {Png(), Webp()}) {
         std::string error;
-        auto texture = net::DecodeImage(bytes, error);
+        auto texture = engine::DecodeImage(bytes, error);
         ASSERT_TRUE(texture) << error;
         EXPECT_EQ(texture->width, 2);
         EXPECT_EQ(texture->height, 2);
@@ -45,7 +45,7 @@ TEST(ImageDecoder, DecodesPngAndWebpAndRefusesTheRest) {
     for (const std::string& bad : {std::string("{\"data\":[]}"), std::string(), Png().substr(0, 30),
                                    Webp().substr(0, 14), std::string("\xFF\xD8\xFF\xE0 broken", 11)}) {
         std::string error;
-        EXPECT_FALSE(net::DecodeImage(bad, error));
+        EXPECT_FALSE(engine::DecodeImage(bad, error));
         EXPECT_FALSE(error.empty());
     }
 }
