@@ -84,17 +84,4 @@ void RegisterScriptFeatures(ScriptRunner& runner) {
         if (auto* image = o.Find<engine::Image>(); image && !image->sprite.path.empty()) facts.push_back("sprite=" + image->sprite.path);
         if (auto* manager = o.Find<MenuManagment>()) facts.push_back(std::string("menu=") + MenuName(manager->currentMenu));
     });
-    runner.AddTapper([](engine::Object& o, std::string& error) {
-        if (auto* button = o.Find<engine::Button>()) {
-            if (!button->interactable || !button->IsActiveAndEnabled()) error = "the button at \"" + o.GetName() + "\" is not interactable now";
-            else button->Click();
-            return true;
-        }
-        if (auto* toggle = o.Find<engine::Toggle>()) {
-            if (!toggle->interactable || !toggle->IsActiveAndEnabled()) error = "the toggle at \"" + o.GetName() + "\" is not interactable now";
-            else toggle->SetIsOn(!toggle->IsOn());
-            return true;
-        }
-        return false;
-    });
 }

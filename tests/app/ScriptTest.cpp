@@ -44,6 +44,10 @@ TEST(ScriptTest, AScriptDrivesTheMenuAndReadsItsState) {
                                   "dump Menu/Canvas/Header\n"
                                   "tap Menu/Canvas/Header/MenuButton\n"
                                   "wait 1\n"
+                                  "tap Menu/Canvas/OptionsMenu/Buttons/Newsletter\n"
+                                  "wait 1\n"
+                                  "tap Menu/Canvas/Newsletter/Close\n"
+                                  "wait 1\n"
                                   "tap Menu/Canvas/OptionsMenu/Scroll/List/Viagens/Header\n"
                                   "tap Menu/Canvas/OptionsMenu/Scroll/List/Viagens/Maldivas\n"
                                   "frames 60\n"
@@ -57,6 +61,7 @@ TEST(ScriptTest, AScriptDrivesTheMenuAndReadsItsState) {
     EXPECT_NE(run.output.find("Caption  [text=\"VIDEO\"]"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("RemoveLogin (int) = 1"), std::string::npos);
     EXPECT_NE(run.output.find("PLATAFORMA_ANDROID_DEVICE_"), std::string::npos);
+    EXPECT_NE(run.output.find("Open_LoginMenu"), std::string::npos);
 }
 
 TEST(ScriptTest, BadLinesStopTheScriptWithTheirLineAndANonZeroExit) {
@@ -66,6 +71,10 @@ TEST(ScriptTest, BadLinesStopTheScriptWithTheirLineAndANonZeroExit) {
         {"jump 3\n", ":1: unknown command \"jump\""},
         {"wait soon\n", ":1: wait needs a number of seconds"},
         {"wait 0.1\ntap Menu/Canvas/Globe\n", "holds no button or toggle"},
+        // A tap is a touch: under the newsletter's shade the header takes none.
+        {"wait 2\ntap Menu/Canvas/Header/MenuButton\nwait 1\ntap Menu/Canvas/OptionsMenu/Buttons/Newsletter\n"
+         "tap Menu/Canvas/Header/Bell\n",
+         ":5: the touch at (990, 1830) for \"Menu/Canvas/Header/Bell\" was caught by \"Menu/Canvas/Fade\""},
     };
     for (const Case& c : cases) {
         velunor_test::TempFolder folder;
