@@ -379,9 +379,10 @@ void Settings::Adopt(Values loaded) {
 
 // A fresh database in place of the one held before gets every value held.
 void Settings::CarryAll() {
-    for (const auto& [key, value] : values_) {
-        const bool queued = std::any_of(pending_.begin(), pending_.end(), [&](const auto& p) { return p.key == key; });
-        if (!queued) pending_.push_back({key, value});
+    for (const auto& entry : values_) {
+        const bool queued =
+            std::any_of(pending_.begin(), pending_.end(), [&](const auto& p) { return p.key == entry.first; });
+        if (!queued) pending_.push_back({entry.first, entry.second});
     }
 }
 
