@@ -51,6 +51,7 @@ void Runtime::Frame() {
     clock_.Advance();                     // 2
     input_.ReadQueued(clock_.Time());     // 3
     if (networkPump_) networkPump_();     // 4
+    settings_->Retry(clock_.Time());
     Lifecycle::RunStarts(*this);          // 5
     Lifecycle::RunUpdates(*this, false);  // 6
     scheduler_->ResumeDue();              // 7

@@ -4,12 +4,13 @@
 #include "engine/Runtime.h"
 #include "engine/Settings.h"
 #include "net/Config.h"
+#include "shell/SettingsKeys.h"
 
 AccountSystem::AccountSystem() : api(net::Config::Current().legacyApi) {}
 
 void AccountSystem::OnStarted() {
     engine::Log::Info("accountsystem start");
-    if (debug || GetRuntime().GetSettings().ReadInt("isLogged", 0) == 1) LoadNextScene();
+    if (debug || GetRuntime().GetSettings().ReadInt(SettingsKeys::kIsLogged, 0) == 1) LoadNextScene();
 }
 
 void AccountSystem::LoadNextScene() { GetRuntime().GetScenes().LoadNow(1); }
@@ -21,7 +22,7 @@ void AccountSystem::Login() {
     engine::Handle<AccountSystem> self = this;
     StartRoutine(Request(call, [self] {
         if (!self) return;
-        self->GetRuntime().GetSettings().WriteInt("isLogged", 1);
+        self->GetRuntime().GetSettings().WriteInt(SettingsKeys::kIsLogged, 1);
         self->LoadNextScene();
     }));
 }
@@ -54,5 +55,5 @@ engine::Routine AccountSystem::Request(std::shared_ptr<net::WebRequest> call, st
 void AccountSystem::ApplyResetSwitch() {
     if (!resetLogin) return;
     resetLogin = false;
-    GetRuntime().GetSettings().Erase("isLogged");
+    GetRuntime().GetSettings().Erase(SettingsKeys::kIsLogged);
 }
