@@ -5,6 +5,7 @@
 #include "engine/Settings.h"
 #include "net/Config.h"
 #include "shell/SettingsKeys.h"
+#include "net/Redact.h"
 
 AccountSystem::AccountSystem() : api(net::Config::Current().legacyApi) {}
 
@@ -45,7 +46,7 @@ void AccountSystem::forgotPassword() {
 engine::Routine AccountSystem::Request(std::shared_ptr<net::WebRequest> call, std::function<void()> action) {
     co_await engine::WaitFor(call);
     if (call->Error().empty()) {
-        engine::Log::Info(call->Body());
+        engine::Log::Info(net::RedactSecrets(call->Body()));
         if (action) action();
     } else {
         engine::Log::Error(call->Error());

@@ -106,3 +106,18 @@ TEST(ScriptTest, DeveloperActionsReachTheContentServerAndTheResetSwitchForgetsTh
     EXPECT_EQ(run.output.find("isLogged"), std::string::npos);
     EXPECT_EQ(run.output.find(server.ServicePassword()), std::string::npos) << "no secret in what the app prints";
 }
+
+TEST(ScriptTest, ADeveloperActionEndsOnItsFirstAnswerEvenAFailure) {
+    velunor_test::ContentServerProcess server;
+    ASSERT_TRUE(server.IsRunning()) << server.Error();
+    velunor_test::TempFolder folder;
+    const std::string env = "VELUNOR_CONTENT_ORIGIN=" + server.BaseUrl() + " VELUNOR_SERVICE_USER=" + server.ServiceUser() +
+                            " VELUNOR_SERVICE_PASSWORD=not-the-password";
+    const Outcome run = RunScript(folder, "wait 0.2\ndev post-leeds\n", env);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("dev post-leeds failed: Could not get the service token: HTTP/1.1 403 error: "
+                              "Unknown username or incorrect password."),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("within 15 s"), std::string::npos) << run.output;
+}
