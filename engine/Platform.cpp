@@ -3,10 +3,17 @@
 #include <unicode/calendar.h>
 #include <unicode/gregocal.h>
 #include <unicode/timezone.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <thread>
+
+extern char** environ;
 
 namespace engine {
 namespace {
@@ -67,6 +74,34 @@ std::chrono::system_clock::time_point Platform::FromLocal(const LocalDateTime& l
     cal->set(l.year, l.month - 1, l.day, l.hour, l.minute, l.second);
     const double ms = cal->getTime(status);
     return std::chrono::system_clock::time_point(std::chrono::milliseconds(static_cast<int64_t>(ms)));
+}
+
+Result<> Platform::OpenInBrowser(std::string_view url) {
+    auto startsWith = [&](std::string_view prefix) {
+        if (url.size() < prefix.size()) return false;
+        for (size_t i = 0; i < prefix.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
+        return true;
+    };
+    if (!startsWith("http://") && !startsWith("https://"))
+        return Failure("only http and https addresses are opened, not \"" + std::string(url) + "\"");
+    for (const char c : url)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F)
+            return Failure("the address holds a space or a control character; it was not opened");
+    openedLinks.emplace_back(url);
+    if (!browserLauncher) return Result<>::Ok();
+    return browserLauncher(std::string(url));
+}
+
+Result<> LaunchSystemBrowser(const std::string& url) {
+    std::string program = "xdg-open";
+    char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    if (const int error = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ); error != 0)
+        return Failure(std::string("the browser could not be started: ") + std::strerror(error));
+    // Reaped in the background, so no finished browser launcher lingers as a zombie.
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    return Result<>::Ok();
 }
 
 std::filesystem::path DataFolder(const std::filesystem::path& fromCommandLine) {

@@ -3,11 +3,15 @@
 // LocalDateTime now = runtime.GetPlatform().LocalNow();
 //
 // Device services that tests can set: the wall clock, the time zone, the locale, the
-// device model and which platform this is.
+// device model, which platform this is, and the system browser.
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Result.h"
 
 namespace engine {
 
@@ -34,7 +38,19 @@ public:
     LocalDateTime ToLocal(std::chrono::system_clock::time_point t) const;
     // A local date and time in `timeZone` as a point in time.
     std::chrono::system_clock::time_point FromLocal(const LocalDateTime& local) const;
+
+    // Opens an address in the system browser. Only http and https addresses are taken (and
+    // none holding spaces or control characters); anything else is refused with the reason.
+    // Every address taken is kept in `openedLinks` and handed to `browserLauncher` when one
+    // is set: the windowed app sets LaunchSystemBrowser, headless runs and tests only record.
+    Result<> OpenInBrowser(std::string_view url);
+    std::vector<std::string> openedLinks;
+    std::function<Result<>(const std::string& url)> browserLauncher;
 };
+
+// Starts the desktop's browser (xdg-open) on the address, without a shell, and does not
+// wait for it.
+Result<> LaunchSystemBrowser(const std::string& url);
 
 // The data folder: the command-line option if given, else VELUNOR_DATA_DIR, else
 // $XDG_DATA_HOME/velunor, else ~/.local/share/velunor.

@@ -70,4 +70,22 @@ bool IsValidUtf8(std::string_view bytes) {
     return true;
 }
 
+std::string RepairUtf8(std::string_view bytes) {
+    if (IsValidUtf8(bytes)) return std::string(bytes);
+    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+    const int64_t length = static_cast<int64_t>(bytes.size());
+    std::string out;
+    out.reserve(bytes.size() + 8);
+    int64_t i = 0;
+    while (i < length) {
+        const int64_t start = i;
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        // U8_NEXT skips the maximal ill-formed subpart, as ICU's conversions do.
+        if (c < 0) out += "\xEF\xBF\xBD";
+        else out.append(bytes.data() + start, static_cast<size_t>(i - start));
+    }
+    return out;
+}
+
 }  // namespace engine

@@ -39,4 +39,8 @@ std::string Utf16Substring(std::string_view utf8, size_t start, size_t length);
 // forms, no encoded surrogates, nothing above U+10FFFF. Allocates nothing.
 bool IsValidUtf8(std::string_view bytes);
 
+// The text with each ill-formed sequence replaced by U+FFFD, as the helpers above read it;
+// well-formed text comes back as it is.
+std::string RepairUtf8(std::string_view bytes);
+
 }  // namespace engine

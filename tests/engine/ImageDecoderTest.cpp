@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/ImageDecoder.h"
+#include "engine/ImageEncoder.h"
 
 namespace {
 
@@ -47,4 +48,19 @@ TEST(ImageDecoder, DecodesPngAndWebpAndRefusesTheRest) {
         EXPECT_FALSE(texture);
         EXPECT_FALSE(texture.Error().empty());
     }
+}
+
+TEST(ImageEncoder, EncodesAJpegThatDecodesToTheSamePicture) {
+    std::vector<uint8_t> rgba(64 * 32 * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = 200, rgba[i + 1] = 120, rgba[i + 2] = 40, rgba[i + 3] = 255;
+    const auto jpeg = engine::EncodeJpeg(engine::Texture::FromRgba(64, 32, rgba), 75);
+    ASSERT_TRUE(jpeg) << jpeg.Error();
+    EXPECT_EQ(jpeg->substr(0, 3), "\xFF\xD8\xFF");
+    const auto back = engine::DecodeImage(*jpeg);
+    ASSERT_TRUE(back) << back.Error();
+    EXPECT_EQ(back->width, 64);
+    EXPECT_EQ(back->height, 32);
+    EXPECT_NEAR(back->Pixels()[0], 200, 4);
+    EXPECT_NEAR(back->Pixels()[2], 40, 4);
+    EXPECT_FALSE(engine::EncodeJpeg(engine::Texture{}, 75));
 }

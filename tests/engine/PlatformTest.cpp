@@ -46,6 +46,26 @@ TEST(PlatformTest, LocalTimeFollowsTheTimeZoneAndRoundTrips) {
     EXPECT_EQ(p.LocalNow().hour, 2);
 }
 
+TEST(PlatformTest, TheBrowserOpensOnlyWebAddressesAndHeadlessOnlyRecordsThem) {
+    engine::Platform p;
+    for (const char* good : {"http://calvora.example/viagens/", "HTTPS://calvora.example/?a=1&b=2"})
+        EXPECT_TRUE(p.OpenInBrowser(good)) << good;
+    for (const char* bad : {"", "file:///etc/passwd", "javascript:alert(1)", "httpfoo", "http:/x", "-http://x",
+                            "http://a b", "http://x\n--help", "ftp://x"}) {
+        const auto opened = p.OpenInBrowser(bad);
+        EXPECT_FALSE(opened) << bad;
+        EXPECT_FALSE(opened.Error().empty());
+    }
+    EXPECT_EQ(p.openedLinks, (std::vector<std::string>{"http://calvora.example/viagens/", "HTTPS://calvora.example/?a=1&b=2"}));
+    std::vector<std::string> launched;
+    p.browserLauncher = [&](const std::string& url) -> engine::Result<> {
+        launched.push_back(url);
+        return engine::Failure("no browser here");
+    };
+    EXPECT_EQ(p.OpenInBrowser("https://x.example/").Error(), "no browser here");
+    EXPECT_EQ(launched, std::vector<std::string>{"https://x.example/"});
+}
+
 TEST(ResourcesTest, ReadsInsideTheFolderAndRefusesPathsThatClimbOut) {
     velunor_test::TempFolder folder;
     std::filesystem::create_directories(folder.path() / "assets" / "trips");

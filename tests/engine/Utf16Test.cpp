@@ -122,5 +122,26 @@ TEST(Utf16Test, Utf8Validation) {
     }
 }
 
+TEST(Utf16Test, RepairReplacesEachIllFormedSequence) {
+    const struct {
+        std::string bytes, repaired;
+    } cases[] = {
+        {"", ""},
+        {"Olá 😀", "Olá 😀"},
+        {"ok\xFF", "ok\uFFFD"},
+        {"\xC3", "\uFFFD"},
+        {"abc\xF0\x9F\x98", "abc\uFFFD"},            // a cut four-byte form is one subpart
+        {"\xED\xA0\x80x", "\uFFFD\uFFFD\uFFFDx"},  // an encoded surrogate: three
+        {"\xC0\xAF", "\uFFFD\uFFFD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const std::string repaired = RepairUtf8(c.bytes);
+        EXPECT_EQ(repaired, c.repaired);
+        EXPECT_TRUE(IsValidUtf8(repaired));
+        EXPECT_EQ(Utf16Length(repaired), Utf16Length(c.bytes)) << "read as the cuts read it";
+    }
+}
+
 }  // namespace
 }  // namespace engine
