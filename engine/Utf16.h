@@ -43,4 +43,8 @@ bool IsValidUtf8(std::string_view bytes);
 // well-formed text comes back as it is.
 std::string RepairUtf8(std::string_view bytes);
 
+// The text without the white space (Unicode's White_Space: spaces, tabs, line breaks, no-break
+// spaces...) at both ends. Ill-formed bytes count as text.
+std::string_view TrimWhiteSpace(std::string_view utf8);
+
 }  // namespace engine

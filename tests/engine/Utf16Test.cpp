@@ -143,5 +143,19 @@ TEST(Utf16Test, RepairReplacesEachIllFormedSequence) {
     }
 }
 
+TEST(Utf16Test, TrimTakesUnicodeWhiteSpaceFromBothEnds) {
+    const struct {
+        std::string text, trimmed;
+    } cases[] = {
+        {"", ""},
+        {" \t\r\n", ""},
+        {"  Olá mundo \r\n", "Olá mundo"},
+        {"\u00A0\u2003x\u3000", "x"},        // no-break, em and ideographic spaces
+        {"\u200Bx\u200B", "\u200Bx\u200B"},  // a zero-width space is a format character
+        {"\xFF x \xFF", "\xFF x \xFF"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TrimWhiteSpace(c.text), c.trimmed) << c.text;
+}
+
 }  // namespace
 }  // namespace engine
