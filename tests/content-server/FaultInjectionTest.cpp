@@ -143,6 +143,18 @@ TEST_F(FaultInjectionTest, NotJsonReplacesTheBodyOfMatchingRoutesOnly) {
     EXPECT_TRUE(ParseJson(posts->body).is_array());
 }
 
+TEST_F(FaultInjectionTest, ABodyAnswersInPlaceOfTheRoute) {
+    Inject(R"({"route":"/wp-json/wp/v2/posts","body":"[]"})");
+    Inject(R"({"route":"/v1/users/","body_hex":"7b2261223a2243af227d","status":202})");
+    const auto posts = client.Get("/wp-json/wp/v2/posts");
+    const auto feed = client.Get("/v1/users/self/media/recent?access_token=" + server.InstagramToken());
+    ASSERT_TRUE(posts && feed);
+    EXPECT_EQ(posts->status, 200);
+    EXPECT_EQ(posts->body, "[]");
+    EXPECT_EQ(feed->status, 202);
+    EXPECT_EQ(feed->body, "{\"a\":\"C\xAF\"}") << "bytes as given, even those that are no UTF-8";
+}
+
 TEST_F(FaultInjectionTest, LongestRouteWinsAndANewRuleReplacesTheOld) {
     Inject(R"({"route":"/wp-json/","status":500})");
     Inject(R"({"route":"/wp-json/wp/v2/media","status":502})");
@@ -175,6 +187,10 @@ TEST_F(FaultInjectionTest, BadRulesAre400) {
              R"({"route":"/x","delay_ms":-5})",
              R"({"route":"/x","not_json":"yes"})",
              R"({"route":"/x","stauts":500})",
+             R"({"route":"/x","body":5})",
+             R"({"route":"/x","body_hex":"abc"})",
+             R"({"route":"/x","body_hex":"zz"})",
+             R"({"route":"/x","body":"","body_hex":""})",
          }) {
         SCOPED_TRACE(rule);
         const auto res = client.Post("/__faults", rule, "application/json");

@@ -150,7 +150,10 @@ void ContentServer::Dispatch(const httplib::Request& req, httplib::Response& res
         return;
     }
     Reply reply;
-    if (fault && fault->status != 0) {
+    if (fault && fault->body) {
+        reply.status = fault->status != 0 ? fault->status : 200;
+        reply.body = *fault->body;
+    } else if (fault && fault->status != 0) {
         // The route does not run, so an injected failure has no side effect.
         reply = Reply::WpError(fault->status, "velunor_injected_fault", "Injected fault.");
     } else if (auto refused = gate_ ? gate_(req) : std::nullopt) {

@@ -19,6 +19,24 @@ bool ReadInt(const json::object& object, const char* key, std::int64_t min, std:
     return true;
 }
 
+std::optional<std::string> HexBytes(std::string_view hex) {
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    if (hex.size() % 2 != 0) return std::nullopt;
+    std::string out;
+    out.reserve(hex.size() / 2);
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = digit(hex[i]), low = digit(hex[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        out.push_back(static_cast<char>(high * 16 + low));
+    }
+    return out;
+}
+
 }  // namespace
 
 std::optional<FaultRule> FaultInjector::ParseRule(std::string_view text, std::string& error) {
@@ -29,7 +47,8 @@ std::optional<FaultRule> FaultInjector::ParseRule(std::string_view text, std::st
         return std::nullopt;
     }
     const auto& object = parsed.as_object();
-    static const char* const kKeys[] = {"route", "status", "delay_ms", "cut_after", "trickle_bps", "not_json", "framing", "times"};
+    static const char* const kKeys[] = {"route",   "status", "delay_ms", "cut_after", "trickle_bps",
+                                        "not_json", "framing", "times",   "body",      "body_hex"};
     for (const auto& entry : object) {
         bool known = false;
         for (const char* key : kKeys) known = known || entry.key() == key;
@@ -75,6 +94,25 @@ std::optional<FaultRule> FaultInjector::ParseRule(std::string_view text, std::st
             return std::nullopt;
         }
         rule.framing = std::string(framing->as_string());
+    }
+    if (object.contains("body") && object.contains("body_hex")) {
+        error = "give \"body\" or \"body_hex\", not both";
+        return std::nullopt;
+    }
+    if (const auto* body = object.if_contains("body")) {
+        if (!body->is_string()) {
+            error = "\"body\" must be a text";
+            return std::nullopt;
+        }
+        rule.body = std::string(body->as_string());
+    }
+    if (const auto* hex = object.if_contains("body_hex")) {
+        auto bytes = hex->is_string() ? HexBytes(hex->as_string()) : std::nullopt;
+        if (!bytes) {
+            error = "\"body_hex\" must be pairs of hexadecimal digits";
+            return std::nullopt;
+        }
+        rule.body = std::move(*bytes);
     }
     rule.status = static_cast<int>(status);
     rule.delayMs = static_cast<int>(delay);

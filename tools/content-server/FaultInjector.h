@@ -27,6 +27,9 @@ struct FaultRule {
     // length and no chunks: the body ends when the connection does).
     std::string framing = "length";
     int times = -1;              // requests it applies to; -1 until cleared
+    // The body answered in place of the route's (status 200 unless `status` is set), from
+    // "body" (text) or "body_hex" (any bytes, e.g. text that is not valid UTF-8).
+    std::optional<std::string> body;
 };
 
 class FaultInjector {
