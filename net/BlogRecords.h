@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "net/JsonRecord.h"
+#include "news/INews.h"
 
 namespace net {
 
@@ -38,7 +39,9 @@ struct PostLinks {
     std::vector<PostCuries> curies;
 };
 
-struct PostData {
+// A blog post is also a news item: dated by date_gmt, titled "Calvora", described by its
+// body as plain text without the first two characters, linked by its excerpt's text.
+struct PostData : INews {
     int32_t id = 0;
     std::string date;
     std::string date_gmt;
@@ -62,6 +65,13 @@ struct PostData {
     std::string type;
     std::string link;
     bool HaveImage = true;
+
+    std::chrono::local_seconds GetDate() const override;
+    void SetTexture(engine::Handle<engine::RawImage> rawImage) const override;
+    std::string GetTitle() const override { return "Calvora"; }
+    std::string GetDescription() const override;
+    NewsType GetNewsType() const override { return NewsType::BLOG_POST; }
+    std::string GetURL() const override;
 };
 
 struct BlogData {

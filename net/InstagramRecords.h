@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "net/JsonRecord.h"
+#include "news/INews.h"
 
 namespace net {
 
@@ -33,7 +34,9 @@ struct CaptionData {
     std::string created_time;
     UserData from;
 };
-struct InstagramPostData {
+// A photo post is also a news item: dated by created_time on the device's clock, titled
+// "Instagram", described by its caption as plain text, linked by `link`.
+struct InstagramPostData : INews {
     std::string id;
     UserData user;
     ImagesData images;
@@ -41,6 +44,13 @@ struct InstagramPostData {
     int32_t created_time = 0;
     std::string type;
     std::string link;
+
+    std::chrono::local_seconds GetDate() const override;
+    void SetTexture(engine::Handle<engine::RawImage> rawImage) const override;
+    std::string GetTitle() const override { return "Instagram"; }
+    std::string GetDescription() const override;
+    NewsType GetNewsType() const override { return NewsType::INSTAGRAM_POST; }
+    std::string GetURL() const override { return link; }
 };
 struct InstagramData {
     std::vector<InstagramPostData> data;

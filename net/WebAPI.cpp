@@ -1,7 +1,5 @@
 #include "net/WebAPI.h"
 
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "engine/ImageDecoder.h"
@@ -11,6 +9,7 @@
 #include "engine/Scene.h"
 #include "engine/Workers.h"
 #include "net/Config.h"
+#include "net/PictureCache.h"
 #include "net/VideoBody.h"
 
 namespace net {
@@ -214,15 +213,9 @@ bool WebAPI::CheckFileExist(const std::string& fileName, engine::Texture& textur
         engine::Log::Warning("CheckFileExist: \"" + fileName + "\" is not a plain file name");
         return false;
     }
-    const auto path = ImagesFolder() / fileName;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    // A damaged file still counts as present; it shows as a 1x1 texture.
-    auto decoded = engine::DecodeImage(bytes.str());
-    texture = decoded ? std::move(*decoded) : engine::Texture::Solid(1, 1, 0xffffffff);
+    auto picture = LoadPictureFile(ImagesFolder() / fileName);
+    if (!picture) return false;
+    texture = std::move(*picture);
     return true;
 }
 

@@ -49,6 +49,25 @@ protected:
         return done();
     }
 
+    // How many requests the stand-in has logged whose line begins with `request` ("GET /media/"),
+    // counted once every answer it gave so far is in its log.
+    static int CountRequests(const std::string& request) {
+        static int sentinel = 0;
+        const std::string mark = "/__logged-" + std::to_string(++sentinel);
+        httplib::Client(server->BaseUrl()).Get(mark);
+        for (int i = 0; i < 1000 && server->Output().find(mark) == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const std::string output = server->Output();
+        int count = 0;
+        for (size_t line = 0; line < output.size();) {
+            const size_t end = output.find('\n', line);
+            if (output.compare(line, request.size(), request) == 0) ++count;
+            if (end == std::string::npos) break;
+            line = end + 1;
+        }
+        return count;
+    }
+
     static void AddFault(const std::string& json) {
         auto reply = httplib::Client(server->BaseUrl()).Post("/__faults", json, "application/json");
         ASSERT_TRUE(reply && reply->status < 300) << json;

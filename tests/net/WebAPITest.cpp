@@ -369,7 +369,7 @@ TEST_F(WebAPITest, RequestOfAGoneServiceNeverCallsBack) {
     EXPECT_EQ(net::Network::Get().RunningCount(), 0u);
 }
 
-TEST_F(WebAPITest, CheckFileExistLoadsOnlyPresentFiles) {
+TEST_F(WebAPITest, CheckFileExistLoadsOnlyPresentFilesThatDecode) {
     engine::Texture texture = engine::Texture::Solid(2, 3, 0x11223344);
     EXPECT_FALSE(api->CheckFileExist("missing.jpg", texture));
     EXPECT_EQ(texture.width, 2);
@@ -381,6 +381,8 @@ TEST_F(WebAPITest, CheckFileExistLoadsOnlyPresentFiles) {
     std::ofstream(api->ImagesFolder() / "2.jpg") << "damaged";
     EXPECT_TRUE(api->CheckFileExist("1.jpg", texture));
     EXPECT_GT(texture.width, 2);
-    EXPECT_TRUE(api->CheckFileExist("2.jpg", texture));
-    EXPECT_EQ(texture.width, 1);
+    // A file that does not decode counts as absent, so its picture is fetched again.
+    const int width = texture.width;
+    EXPECT_FALSE(api->CheckFileExist("2.jpg", texture));
+    EXPECT_EQ(texture.width, width);
 }
