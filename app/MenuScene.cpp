@@ -5,6 +5,7 @@
 // Sections: catalogue, canvas and header, panels, covers and router, wiring.
 #include "app/MenuScene.h"
 
+#include "app/MenuNews.h"
 #include "app/UiKit.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -256,6 +257,7 @@ void BuildMenuScene(engine::Scene& scene) {
         fields->timeSpace = ui::Label(ui::Node(&row, "Time", {0, 0}, {1, 0}, {0.5f, 0}, {55, 8}, {-150, 44}), "Text", "", 28, ui::kGold);
         fields->logo = ui::Picture(ui::Node(&row, "Logo", {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {65, 0}, {90, 90}), ui::kGold, "icons/bell.png");
     };
+    AddNewsList(*news, alerts);
 
     Object* footerObject = ui::Node(canvas, "Footer", {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, kFooter});
     footerObject->Deactivate();

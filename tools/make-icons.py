@@ -51,6 +51,18 @@ def triangle(p, q, r):
         return (s1 >= 0 and s2 >= 0 and s3 >= 0) or (s1 <= 0 and s2 <= 0 and s3 <= 0)
     return f
 
+def minus(a, b):
+    return lambda x, y: a(x, y) and not b(x, y)
+
+def rounded(x0, y0, x1, y1, r):
+    def f(x, y):
+        cx, cy = min(max(x, x0 + r), x1 - r), min(max(y, y0 + r), y1 - r)
+        return x0 <= x <= x1 and y0 <= y <= y1 and (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+    return f
+
+def ring(cx, cy, r, w):
+    return lambda x, y: r - w <= math.hypot(x - cx, y - cy) <= r
+
 bell = union(lambda x, y: 0.3 <= y <= 0.72 and abs(x - 0.5) <= 0.12 + 0.2 * (y - 0.3) / 0.42 and (y >= 0.42 or (x - 0.5) ** 2 + (y - 0.42) ** 2 <= 0.12 ** 2 + 0.01),
              box(0.2, 0.7, 0.8, 0.76), disc(0.5, 0.82, 0.07), disc(0.5, 0.24, 0.05))
 icons = {
@@ -63,6 +75,17 @@ icons = {
                 segment(0.5, 0.84, 0.22, 0.68, 0.06), segment(0.22, 0.68, 0.22, 0.36, 0.06), segment(0.22, 0.36, 0.5, 0.2, 0.06),
                 segment(0.22, 0.36, 0.5, 0.52, 0.06), segment(0.5, 0.52, 0.78, 0.36, 0.06), segment(0.5, 0.52, 0.5, 0.84, 0.06)),
     "arrow": triangle((0.3, 0.25), (0.3, 0.75), (0.72, 0.5)),
+    # a page of text: a blog post
+    "blog": union(minus(box(0.24, 0.16, 0.76, 0.84), box(0.30, 0.22, 0.70, 0.78)),
+                  box(0.36, 0.33, 0.64, 0.38), box(0.36, 0.46, 0.64, 0.51), box(0.36, 0.59, 0.56, 0.64)),
+    # a camera: a photo post
+    "photo": union(minus(rounded(0.14, 0.3, 0.86, 0.8, 0.07), rounded(0.2, 0.36, 0.8, 0.74, 0.03)),
+                   rounded(0.36, 0.2, 0.64, 0.33, 0.03), ring(0.5, 0.55, 0.15, 0.06), box(0.68, 0.42, 0.74, 0.46)),
+    # an arrow leaving a box: opens the link
+    "link": union(segment(0.22, 0.34, 0.22, 0.78, 0.07), segment(0.22, 0.78, 0.66, 0.78, 0.07),
+                  segment(0.66, 0.78, 0.66, 0.6, 0.07), segment(0.22, 0.34, 0.4, 0.34, 0.07),
+                  segment(0.44, 0.56, 0.76, 0.24, 0.07), segment(0.52, 0.24, 0.78, 0.24, 0.07),
+                  segment(0.78, 0.22, 0.78, 0.5, 0.07)),
 }
 out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets", "icons")
 os.makedirs(out, exist_ok=True)
