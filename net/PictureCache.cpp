@@ -52,16 +52,17 @@ engine::Result<> ReplaceFile(const std::filesystem::path& path, std::string_view
     return engine::Result<>::Ok();
 }
 
+engine::Result<> StorePicture(const engine::Texture& texture, const std::filesystem::path& path) {
+    auto jpeg = engine::EncodeJpeg(texture, kPictureQuality);
+    if (!jpeg) return engine::Failure(jpeg.Error());
+    return ReplaceFile(path, *jpeg);
+}
+
 engine::Result<StoredPicture> DecodeAndStore(std::string_view bytes, const std::filesystem::path& path) {
     auto decoded = engine::DecodeImage(bytes);
     if (!decoded) return engine::Failure(decoded.Error());
     StoredPicture out{std::move(*decoded), {}};
-    auto jpeg = engine::EncodeJpeg(out.texture, kPictureQuality);
-    if (!jpeg) {
-        out.writeError = jpeg.Error();
-        return out;
-    }
-    if (auto written = ReplaceFile(path, *jpeg); !written) out.writeError = written.Error();
+    if (auto stored = StorePicture(out.texture, path); !stored) out.writeError = stored.Error();
     return out;
 }
 

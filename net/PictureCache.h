@@ -27,9 +27,11 @@ struct StoredPicture {
 // The picture in the file, decoded; nothing when there is no file or it does not decode.
 std::optional<engine::Texture> LoadPictureFile(const std::filesystem::path& path);
 
+// Writes the picture to `path` as JPEG. Touches no scene object, so it runs on a worker.
+engine::Result<> StorePicture(const engine::Texture& texture, const std::filesystem::path& path);
+
 // Decodes a downloaded picture and writes it to `path` as JPEG. Fails only when the bytes are
 // no picture; a file that cannot be written leaves the picture usable, with the reason.
-// Touches no scene object, so it runs on a worker.
 engine::Result<StoredPicture> DecodeAndStore(std::string_view bytes, const std::filesystem::path& path);
 
 // Writes `bytes` to a temporary file beside `path` and renames it over `path`.

@@ -21,7 +21,19 @@ bool IsSecretKey(std::string_view key) {
     return std::find(kSecretKeys.begin(), kSecretKeys.end(), lower) != kSecretKeys.end();
 }
 
+// Whether any pattern below can match: each needs "eyJ" or one of these words, in any case.
+// Most answer texts hold none, and the expressions are slow on long texts.
+bool MayHoldSecret(std::string_view text) {
+    if (text.find("eyJ") != std::string_view::npos) return true;
+    static constexpr std::array<std::string_view, 8> kWords = {"bearer", "token", "password", "secret",
+                                                               "api_key", "apikey", "jwt", "senha"};
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return std::any_of(kWords.begin(), kWords.end(), [&](std::string_view w) { return lower.find(w) != std::string::npos; });
+}
+
 std::string RedactText(std::string_view text) {
+    if (!MayHoldSecret(text)) return std::string(text);
     // A JWT: three base64url parts, the first a JSON header ("eyJ" is '{"' encoded).
     static const std::regex jwt(R"(eyJ[A-Za-z0-9_-]{2,}\.[A-Za-z0-9_-]{2,}\.[A-Za-z0-9_-]*)");
     static const std::regex bearer(R"((Bearer\s+)[^\s"',;]+)", std::regex::icase);

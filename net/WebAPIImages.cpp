@@ -1,6 +1,7 @@
 // The pictures of the news items: found in the images folder, or fetched, shown, and kept
-// there as JPEG (PictureCache.h). Decoding, encoding and writing run on a worker; the view
-// is filled on the main thread.
+// there as JPEG (PictureCache.h). Decoding, then encoding and writing, run on workers; the
+// view is filled on the main thread as soon as the picture is decoded.
+#include "engine/ImageDecoder.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/Settings.h"
@@ -118,22 +119,26 @@ engine::Routine WebAPI::IEFetchPicture(std::string url, std::string fileName, en
         if (placeholderOnFailure) co_await IEPlaceholder(std::move(rawImage));
         co_return;
     }
-    std::error_code ec;
-    std::filesystem::create_directories(ImagesFolder(), ec);
-    const std::filesystem::path path = ImagesFolder() / fileName;
-    auto job = engine::Workers::Get().Run<engine::Result<StoredPicture>>(
-        [bytes = request->Body(), path] { return DecodeAndStore(bytes, path); });
+    auto decode = engine::Workers::Get().Run<engine::Result<engine::Texture>>(
+        [bytes = request->Body()] { return engine::DecodeImage(bytes); });
     request.reset();
-    co_await engine::WaitFor(job);
-    auto stored = job->Take();
-    if (!stored) {
-        engine::Log::Warning("The picture " + RedactSecrets(url) + " is not usable: " + stored.Error());
+    co_await engine::WaitFor(decode);
+    auto picture = decode->Take();
+    if (!picture) {
+        engine::Log::Warning("The picture " + RedactSecrets(url) + " is not usable: " + picture.Error());
         if (placeholderOnFailure) co_await IEPlaceholder(std::move(rawImage));
         co_return;
     }
-    if (stored->writeError.empty()) engine::Log::Info("Picture saved at " + path.string());
-    else engine::Log::Warning("The picture could not be kept: " + stored->writeError);
-    if (engine::RawImage* view = rawImage.Get()) Show(*view, stored->texture, action);
+    // Shown as soon as it is decoded; the JPEG is encoded and written meanwhile.
+    if (engine::RawImage* view = rawImage.Get()) Show(*view, *picture, action);
+    std::error_code ec;
+    std::filesystem::create_directories(ImagesFolder(), ec);
+    const std::filesystem::path path = ImagesFolder() / fileName;
+    auto store = engine::Workers::Get().Run<engine::Result<>>(
+        [texture = std::move(*picture), path] { return StorePicture(texture, path); });
+    co_await engine::WaitFor(store);
+    if (auto stored = store->Take()) engine::Log::Info("Picture saved at " + path.string());
+    else engine::Log::Warning("The picture could not be kept: " + stored.Error());
 }
 
 engine::Routine WebAPI::IEPlaceholder(engine::Handle<engine::RawImage> rawImage) {

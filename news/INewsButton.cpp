@@ -26,14 +26,20 @@
 
 namespace {
 
-// The wall-clock value in the locale's usual date-and-time form.
+// The wall-clock value in the locale's usual date-and-time form. Making a formatter loads
+// the locale's data, so the last one is kept (main thread only, like every item).
 std::string FormatDateTime(std::chrono::local_seconds when, const std::string& locale) {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale where = icu::Locale::forLanguageTag(locale, status);
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateTimeInstance(
-        icu::DateFormat::kShort, icu::DateFormat::kMedium, U_SUCCESS(status) ? where : icu::Locale::getRoot()));
-    if (!format) return {};
-    format->adoptTimeZone(icu::TimeZone::createTimeZone("Etc/UTC"));
+    static std::string madeFor;
+    static std::unique_ptr<icu::DateFormat> format;
+    if (!format || madeFor != locale) {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Locale where = icu::Locale::forLanguageTag(locale, status);
+        format.reset(icu::DateFormat::createDateTimeInstance(icu::DateFormat::kShort, icu::DateFormat::kMedium,
+                                                             U_SUCCESS(status) ? where : icu::Locale::getRoot()));
+        if (!format) return {};
+        format->adoptTimeZone(icu::TimeZone::createTimeZone("Etc/UTC"));
+        madeFor = locale;
+    }
     icu::UnicodeString text;
     format->format(static_cast<UDate>(when.time_since_epoch().count()) * 1000.0, text);
     std::string out;
