@@ -13,11 +13,15 @@
 #include <random>
 #include <thread>
 
+#include "engine/ImageDecoder.h"
 #include "engine/Scene.h"
+#include "engine/Settings.h"
+#include "engine/ui/RawImage.h"
 #include "net/BlogRecords.h"
 #include "net/Config.h"
 #include "net/Credentials.h"
 #include "net/LeadRecords.h"
+#include "net/NewsDates.h"
 #include "net/TripController.h"
 #include "net/WebAPI.h"
 #include "tests/support/TestRuntime.h"
@@ -181,6 +185,65 @@ TEST_F(WordPressTest, PostsWithAndWithoutEmbedReadAndTheirPicturesLoad) {
         }
         EXPECT_EQ(pictures, 2);
     }
+}
+
+TEST_F(WordPressTest, TheBlogAsNewsItemsWithItsPicturesKeptAndShownOffline) {
+    // The site has no photo feed: that half fails, the blog's posts are listed.
+    api->instagramURL = state["WP_URL"] + "/no-photo-feed/";
+    auto news = [&] {
+        std::optional<std::pair<std::vector<std::shared_ptr<INews>>, bool>> got;
+        api->GetINews([&](std::vector<std::shared_ptr<INews>> items, bool ok) { got.emplace(std::move(items), ok); });
+        EXPECT_TRUE(RunUntil([&] { return got.has_value(); }));
+        return got.value_or(std::make_pair(std::vector<std::shared_ptr<INews>>{}, true));
+    };
+    auto [items, success] = news();
+    EXPECT_FALSE(success);
+    std::map<std::string, std::shared_ptr<INews>> byText;
+    for (size_t i = 0; i < items.size(); ++i) {
+        ASSERT_EQ(items[i]->GetNewsType(), NewsType::BLOG_POST);
+        EXPECT_NE(items[i]->GetDate(), net::kUnknownNewsDate) << "the site's date_gmt reads";
+        if (i > 0) {
+            EXPECT_GE(items[i - 1]->GetDate(), items[i]->GetDate());
+        }
+        byText[items[i]->GetDescription()] = items[i];
+    }
+    // Texturized by the site ("&" comes as "&#038;"), paragraphs and block comments taken out.
+    const std::string maldivas = "Bangalôs sobre a lagoa & mergulho com raias-manta.";
+    ASSERT_TRUE(byText.count(maldivas)) << "descriptions: " << byText.size();
+    ASSERT_TRUE(byText.count("Casas brancas sobre a caldeira."));
+    ASSERT_TRUE(byText.count("Sem imagem, só texto."));
+    EXPECT_GT(byText[maldivas]->GetDate(), byText["Casas brancas sobre a caldeira."]->GetDate());
+    EXPECT_EQ(byText[maldivas]->GetURL().find('<'), std::string::npos) << "the excerpt as plain text";
+
+    // Pictures: fetched once through the media record, kept as JPEG files.
+    int shown = 0;
+    std::vector<engine::Handle<engine::RawImage>> views;
+    for (const auto& [text, item] : byText) {
+        views.push_back(runtime->GetScenes().Active()->CreateRoot("Picture")->Add<engine::RawImage>());
+        api->GetINewsImageWithPlaceholder(*item, views.back(), [&](engine::RawImage&, const engine::Texture&) { ++shown; });
+    }
+    ASSERT_TRUE(RunUntil([&] { return shown == 2; }));
+    const auto* post = dynamic_cast<const net::PostData*>(byText[maldivas].get());
+    ASSERT_NE(post, nullptr);
+    net::MediaFeature media;
+    ASSERT_TRUE(net::FromJson(engine::Settings::Current().ReadText("media_feature_" + std::to_string(post->featured_media)), media));
+    const fs::path file = folder->path() / "images" / (std::to_string(media.id) + ".jpg");
+    ASSERT_TRUE(RunUntil([&] { return fs::exists(file); }));
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_TRUE(engine::DecodeImage(bytes));
+
+    // The site gone: the stored copy lists the posts, and the picture comes from its file.
+    api->blogUrl = "http://127.0.0.1:1/";
+    auto [offline, fresh] = news();
+    EXPECT_FALSE(fresh);
+    ASSERT_EQ(offline.size(), items.size());
+    const auto stored = std::find_if(offline.begin(), offline.end(), [&](const auto& i) { return i->GetDescription() == maldivas; });
+    ASSERT_NE(stored, offline.end());
+    int again = 0;
+    const engine::Handle<engine::RawImage> view = runtime->GetScenes().Active()->CreateRoot("Offline")->Add<engine::RawImage>();
+    api->GetINewsImageWithPlaceholder(**stored, view, [&](engine::RawImage&, const engine::Texture&) { ++again; });
+    EXPECT_EQ(again, 1) << "shown from the file during the call";
 }
 
 TEST_F(WordPressTest, LeadsAreFoundCreatedAndUpdatedWithTheToken) {
