@@ -10,6 +10,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/Check.h"
+
 namespace engine {
 
 class Entity;
@@ -68,8 +70,9 @@ public:
         if constexpr (std::is_same_v<T, Entity>) return EntityRegistry::Lookup(id_);
         else return static_cast<T*>(EntityRegistry::Lookup(id_));
     }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    // Reaching through an empty handle is a bug, so it stops with a message; test Get() first.
+    T* operator->() const { return Checked(); }
+    T& operator*() const { return *Checked(); }
     explicit operator bool() const { return Get() != nullptr; }
 
     bool IsSet() const { return id_.slot != 0; }
@@ -81,6 +84,12 @@ public:
     friend bool operator==(const Handle& a, const T* b) { return a.Get() == b; }
 
 private:
+    T* Checked() const {
+        T* target = Get();
+        VELUNOR_CHECK(target != nullptr, IsSet() ? "a handle was used after its target was destroyed"
+                                                 : "a handle that was never set was used");
+        return target;
+    }
     EntityId id_;
 };
 

@@ -1,8 +1,8 @@
 #include "engine/Runtime.h"
 
 #include <algorithm>
-#include <cassert>
 
+#include "engine/Check.h"
 #include "engine/Lifecycle.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
@@ -36,11 +36,14 @@ Runtime::~Runtime() {
     scheduler_.reset();
     if (&Settings::Current() == settings_.get()) Settings::SetCurrent(nullptr);
     if (&UsageEvents::Current() == events_.get()) UsageEvents::SetCurrent(nullptr);
+    // Restoring the previous one would otherwise leave a dangling current runtime.
+    VELUNOR_CHECK(g_current == this, "runtimes must end in the reverse order of their making");
     g_current = previous_;
 }
 
 Runtime& Runtime::Current() {
-    assert(g_current != nullptr && "no runtime is running");
+    VELUNOR_CHECK(g_current != nullptr,
+                  "Runtime::Current() was called with no runtime running; make an engine::Runtime first");
     return *g_current;
 }
 
