@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Barrier.h"
 #include "engine/Check.h"
 #include "engine/Lifecycle.h"
 #include "engine/Log.h"
@@ -49,23 +50,37 @@ Runtime& Runtime::Current() {
 
 bool Runtime::HasCurrent() { return g_current != nullptr; }
 
+template <class Fn>
+void Runtime::Step(const char* what, Fn&& fn) {
+    // The calls into user code inside a step have barriers of their own; this one keeps
+    // whatever slips past them (or the runtime's own code) from ending the frame.
+    Barrier([what] { return what; }, fn);
+}
+
 void Runtime::Frame() {
-    scenes_->ApplyPending();              // 1
-    clock_.Advance();                     // 2
-    input_.ReadQueued(clock_.Time());     // 3
-    if (networkPump_) networkPump_();     // 4
-    Lifecycle::RunStarts(*this);          // 5
-    Lifecycle::RunUpdates(*this, false);  // 6
-    scheduler_->ResumeDue();              // 7
-    tweens_->Advance(clock_.DeltaTime()); // 8
-    for (auto& hook : tweenHooks_) hook(clock_.DeltaTime());
-    Lifecycle::RunUpdates(*this, true);   // 9
-    for (auto& hook : frameHooks_) hook();
-    screen_.Tick();
-    if (draw_) draw_();                   // 10
-    scheduler_->ResumeEndOfFrame();       // 11
-    DestroyMarked();                      // 12
-    CompactUpdateList();
+    Step("Applying a pending scene load", [&] { scenes_->ApplyPending(); });                  // 1
+    Step("Advancing the frame clock", [&] { clock_.Advance(); });                             // 2
+    Step("Reading input", [&] { input_.ReadQueued(clock_.Time()); });                         // 3
+    Step("The network pump", [&] { if (networkPump_) networkPump_(); });                      // 4
+    Step("Starting components", [&] { Lifecycle::RunStarts(*this); });                        // 5
+    Step("The per-frame updates", [&] { Lifecycle::RunUpdates(*this, false); });              // 6
+    Step("Resuming routines and timers", [&] { scheduler_->ResumeDue(); });                   // 7
+    Step("The tween step", [&] {                                                              // 8
+        tweens_->Advance(clock_.DeltaTime());
+        for (size_t i = 0; i < tweenHooks_.size(); ++i)
+            Barrier([] { return "A tween hook"; }, [&] { tweenHooks_[i](clock_.DeltaTime()); });
+    });
+    Step("The late updates", [&] {                                                            // 9
+        Lifecycle::RunUpdates(*this, true);
+        for (size_t i = 0; i < frameHooks_.size(); ++i) Barrier([] { return "A frame hook"; }, [&] { frameHooks_[i](); });
+        screen_.Tick();
+    });
+    Step("The draw hook", [&] { if (draw_) draw_(); });                                       // 10
+    Step("Resuming end-of-frame waits", [&] { scheduler_->ResumeEndOfFrame(); });             // 11
+    Step("Destroying what was marked", [&] {                                                  // 12
+        DestroyMarked();
+        CompactUpdateList();
+    });
 }
 
 void Runtime::RunFrames(int count) {
@@ -128,12 +143,7 @@ Object* Runtime::Instantiate(const std::function<void(Object&)>& build, Object* 
     auto root = std::make_unique<Object>(std::move(name));
     Object* raw = root.get();
     raw->scene_ = scene;
-    try {
-        build(*raw);
-    } catch (const std::exception& e) {
-        Log::Error("A template failed while it was built: " + std::string(e.what()));
-        return nullptr;
-    }
+    if (!Barrier([&] { return "The template of \"" + raw->GetName() + "\""; }, [&] { build(*raw); })) return nullptr;
     raw->parent_ = parent;
     if (parent != nullptr) parent->children_.push_back(std::move(root));
     else scene->roots_.push_back(std::move(root));

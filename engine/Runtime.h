@@ -92,6 +92,8 @@ private:
     friend class Component;
     friend class SceneManager;
 
+    template <class Fn>
+    void Step(const char* what, Fn&& fn);
     void CompactUpdateList();
     void DestroyMarked();
 

@@ -1,8 +1,7 @@
 #include "engine/Scene.h"
 
 #include <algorithm>
-#include <exception>
-
+#include "engine/Barrier.h"
 #include "engine/Lifecycle.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -152,11 +151,7 @@ void SceneManager::Apply(const Pending& pending) {
     }
     auto scene = std::make_unique<Scene>(name, pending.buildIndex);
     Scene* raw = scene.get();
-    try {
-        builder(*raw);
-    } catch (const std::exception& e) {
-        Log::Error("Scene '" + name + "' failed while it was built: " + e.what());
-    }
+    Barrier([&] { return "The builder of scene '" + name + "'"; }, [&] { builder(*raw); });
     loaded_.push_back(std::move(scene));
     raw->live_ = true;
     // A snapshot: hooks may move roots to the kept objects or destroy them.
@@ -173,11 +168,7 @@ void SceneManager::Apply(const Pending& pending) {
     auto listeners = listeners_;
     for (auto& [owner, listener] : listeners) {
         if (EntityRegistry::Lookup(owner) == nullptr) continue;
-        try {
-            listener(*raw);
-        } catch (const std::exception& e) {
-            Log::Error(std::string("A scene-loaded listener failed: ") + e.what());
-        }
+        Barrier([&] { return "A scene-loaded listener (scene '" + name + "')"; }, [&] { listener(*raw); });
     }
 }
 
