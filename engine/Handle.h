@@ -4,7 +4,9 @@
 //
 // Every scene object and component is an Entity with a generation-checked id. A handle
 // holds (slot, generation); a lookup with a stale generation gives null, so a handle can
-// tell "destroyed" from "never set". Only the main thread touches the registry.
+// tell "destroyed" from "never set". A slot whose last generation has been used is retired
+// rather than wrapped round, so no id is ever given out twice. Only the main thread touches
+// the registry.
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -21,6 +23,7 @@ struct EntityId {
     uint32_t generation = 0;
     friend bool operator==(EntityId, EntityId) = default;
 };
+static_assert(sizeof(EntityId) == 8, "handles are copied everywhere; keep them one word");
 
 struct EntitySlot {
     Entity* entity = nullptr;
@@ -37,6 +40,8 @@ public:
         return s.generation == id.generation ? s.entity : nullptr;
     }
     static size_t LiveCount() { return live_; }
+    // Tests: gives a free slot the generation that many reuses would have brought it to.
+    static void AgeFreeSlotForTests(uint32_t slot, uint32_t generation);
 
 private:
     static inline std::vector<EntitySlot> slots_{EntitySlot{}};  // slot 0 is never used
