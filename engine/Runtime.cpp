@@ -55,9 +55,12 @@ void Runtime::Step(const char* what, Fn&& fn) {
     // The calls into user code inside a step have barriers of their own; this one keeps
     // whatever slips past them (or the runtime's own code) from ending the frame.
     Barrier([what] { return what; }, fn);
+    Barrier([what] { return std::string("Destroying at the end of a step (") + what + ")"; },
+            [this] { DestroyQueuedNow(); });
 }
 
 void Runtime::Frame() {
+    ++frameDepth_;
     Step("Applying a pending scene load", [&] { scenes_->ApplyPending(); });                  // 1
     Step("Advancing the frame clock", [&] { clock_.Advance(); });                             // 2
     Step("Reading input", [&] { input_.ReadQueued(clock_.Time()); });                         // 3
@@ -81,6 +84,7 @@ void Runtime::Frame() {
         DestroyMarked();
         CompactUpdateList();
     });
+    --frameDepth_;
 }
 
 void Runtime::RunFrames(int count) {
@@ -122,6 +126,11 @@ void Runtime::Destroy(Component* component) {
 
 void Runtime::DestroyNow(Object* object) {
     if (object == nullptr) return;
+    if (frameDepth_ > 0) {
+        // The step may still be walking this object, its components or the code that asked.
+        destroyAtStepEnd_.emplace_back(object);
+        return;
+    }
     if (walkDepth_ > 0) {
         Log::Warning("\"" + object->GetName() + "\" was destroyed while activation or destruction was running; "
                      "it goes at the end of the frame (use Destroy from hooks)");
@@ -129,6 +138,10 @@ void Runtime::DestroyNow(Object* object) {
         Destroy(object);
         return;
     }
+    DestroyTree(object);
+}
+
+void Runtime::DestroyTree(Object* object) {
     object->destroyMarked_ = true;
     Lifecycle::DestroyHooks(*object);
     // A hook may have moved it; find where it lives now.
@@ -153,24 +166,31 @@ Object* Runtime::Instantiate(const std::function<void(Object&)>& build, Object* 
 }
 
 void Runtime::DestroyMarked() {
-    for (auto& handle : std::exchange(componentDestroyQueue_, {})) {
-        Component* c = handle.Get();
-        if (c == nullptr) continue;
-        Lifecycle::DestroyComponentHooks(*c);
-        Object& owner = c->GetObject();
-        auto& list = owner.components_;
-        auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
-        if (it != list.end()) {
-            owner.findCache_.clear();
-            list.erase(it);
+    // Whatever the hooks of these mark, remove or destroy goes in this same step, so
+    // nothing marked gets another frame of updates.
+    while (!componentDestroyQueue_.empty() || !destroyQueue_.empty() || !destroyAtStepEnd_.empty()) {
+        for (auto& handle : std::exchange(componentDestroyQueue_, {})) {
+            Component* c = handle.Get();
+            if (c == nullptr) continue;
+            Lifecycle::DestroyComponentHooks(*c);
+            Object& owner = c->GetObject();
+            auto& list = owner.components_;
+            auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
+            if (it != list.end()) {
+                owner.findCache_.clear();
+                list.erase(it);
+            }
         }
+        for (auto& handle : std::exchange(destroyQueue_, {}))
+            if (Object* o = handle.Get()) DestroyTree(o);
+        DestroyQueuedNow();
     }
-    // Objects marked while these are destroyed go in the same step.
-    while (!destroyQueue_.empty()) {
-        auto queue = std::exchange(destroyQueue_, {});
-        for (auto& handle : queue)
-            if (Object* o = handle.Get()) DestroyNow(o);
-    }
+}
+
+void Runtime::DestroyQueuedNow() {
+    while (!destroyAtStepEnd_.empty())
+        for (auto& handle : std::exchange(destroyAtStepEnd_, {}))
+            if (Object* o = handle.Get()) DestroyTree(o);
 }
 
 }  // namespace engine

@@ -68,7 +68,8 @@ public:
     UsageEvents& GetEvents() { return *events_; }
     const std::filesystem::path& GetDataFolder() const { return dataFolder_; }
 
-    // Destruction: deferred to the end of the frame, or at once (see Object.h).
+    // Destruction: deferred to the end of the frame, or at once; inside a frame "at once"
+    // means at the end of the current step (see Object.h).
     void Destroy(Object* object);
     void Destroy(Component* component);
     void DestroyNow(Object* object);
@@ -96,6 +97,9 @@ private:
     void Step(const char* what, Fn&& fn);
     void CompactUpdateList();
     void DestroyMarked();
+    void DestroyQueuedNow();
+    // Runs the destruction hooks and frees the subtree, with no check of who is walking it.
+    void DestroyTree(Object* object);
 
     RuntimeOptions options_;
     std::filesystem::path dataFolder_;
@@ -118,7 +122,9 @@ private:
     std::vector<Handle<Component>> pendingStart_;
     std::vector<Handle<Object>> destroyQueue_;
     std::vector<Handle<Component>> componentDestroyQueue_;
+    std::vector<Handle<Object>> destroyAtStepEnd_;  // DestroyNow inside a frame
     int walkDepth_ = 0;
+    int frameDepth_ = 0;
 
     std::function<void()> networkPump_;
     std::function<void()> draw_;

@@ -100,9 +100,9 @@ void SceneManager::UnloadAllNow() {
     while (!loaded_.empty()) {
         std::unique_ptr<Scene> scene = std::move(loaded_.back());
         loaded_.pop_back();
-        while (scene->RootCount() > 0) runtime_.DestroyNow(scene->Root(scene->RootCount() - 1));
+        while (scene->RootCount() > 0) runtime_.DestroyTree(scene->Root(scene->RootCount() - 1));
     }
-    while (kept_->RootCount() > 0) runtime_.DestroyNow(kept_->Root(kept_->RootCount() - 1));
+    while (kept_->RootCount() > 0) runtime_.DestroyTree(kept_->Root(kept_->RootCount() - 1));
     pendingNow_.reset();
     background_.clear();
 }
@@ -117,7 +117,7 @@ void SceneManager::ApplyPending() {
         if (it == loaded_.end()) continue;
         std::unique_ptr<Scene> owned = std::move(*it);
         loaded_.erase(it);
-        while (owned->RootCount() > 0) runtime_.DestroyNow(owned->Root(owned->RootCount() - 1));
+        while (owned->RootCount() > 0) runtime_.DestroyTree(owned->Root(owned->RootCount() - 1));
     }
     // Background loads finish after a few frames; the earliest that finishes is applied.
     for (size_t i = 0; i < background_.size();) {
@@ -146,7 +146,7 @@ void SceneManager::Apply(const Pending& pending) {
         while (!loaded_.empty()) {
             std::unique_ptr<Scene> old = std::move(loaded_.back());
             loaded_.pop_back();
-            while (old->RootCount() > 0) runtime_.DestroyNow(old->Root(old->RootCount() - 1));
+            while (old->RootCount() > 0) runtime_.DestroyTree(old->Root(old->RootCount() - 1));
         }
     }
     auto scene = std::make_unique<Scene>(name, pending.buildIndex);
