@@ -18,7 +18,10 @@
 //    for every started, active and enabled component, in the order they were enabled.
 //  - Stopping being active in the hierarchy runs "when disabled" for each enabled component
 //    of the object, then for each child, and ends every routine started on those components.
-//  - Destroy marks the object; at the end of the frame it is deactivated (as above), then
+//    A "when disabled" that makes the object active again ends that walk: the activation
+//    has already enabled everything the walk had disabled.
+//  - Destroy marks the object; at the end of the frame it stops being live and is
+//    deactivated (as above; nothing can make it active again, nor keep it across loads), then
 //    "when destroyed" runs for every component that was created (object first, then the
 //    children), its tweens stop, it leaves its parent and its memory is freed, so every
 //    handle to it or its components reads as empty. Whatever those hooks mark, remove or

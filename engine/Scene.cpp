@@ -83,6 +83,12 @@ void SceneManager::Unload(Scene* scene) {
 }
 
 void SceneManager::KeepAcrossLoads(Object& object) {
+    for (const Object* at = &object; at != nullptr; at = at->parent_)
+        if (at->destroyMarked_) {
+            Log::Error("\"" + object.GetName() + "\" is being destroyed and cannot be kept across loads; "
+                       "keep it before destroying it, or keep a new object");
+            return;
+        }
     Object& root = *object.Root();
     if (root.scene_ == kept_.get()) return;
     auto& from = root.scene_->roots_;

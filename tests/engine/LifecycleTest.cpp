@@ -261,6 +261,77 @@ TEST_F(LifecycleTest, DestroyNowFromEachFrameTakesEffectAtTheEndOfTheUpdateStep)
     EXPECT_THAT(journal, ElementsAre("r:update", "r:disabled", "r:destroyed")) << "no late update after the step";
 }
 
+TEST_F(LifecycleTest, DisabledHookThatReactivatesItsObjectLeavesItWholeAndActive) {
+    engine::Scene& s = LoadScene("S");
+    Object* o = s.CreateRoot("o");
+    auto* a = o->Add<Recorder>(&journal, "a");
+    auto* b = o->Add<Recorder>(&journal, "b");
+    Object* child = o->CreateChild("child");
+    auto* c = child->Add<Recorder>(&journal, "c");
+    runtime->Frame();
+    journal.clear();
+    bool once = true;
+    a->onDisabled = [&](Recorder& self) {
+        if (std::exchange(once, false)) self.GetObject().Activate();
+    };
+    o->Deactivate();
+    EXPECT_TRUE(o->IsActiveSelf());
+    EXPECT_TRUE(o->IsActiveInTree());
+    EXPECT_TRUE(child->IsActiveInTree());
+    for (Recorder* r : {a, b, c}) EXPECT_TRUE(r->IsActiveAndEnabled());
+    EXPECT_EQ(runtime->ActiveComponentCount(), 3u);
+    journal.clear();
+    runtime->Frame();
+    EXPECT_THAT(journal, ElementsAre("b:update", "c:update", "a:update", "b:late", "c:late", "a:late"))
+        << "in the order enabled: only a went off and on";
+}
+
+TEST_F(LifecycleTest, AnObjectBeingDestroyedCannotBeBroughtBack) {
+    struct Case {
+        const char* name;
+        std::function<void(LifecycleTest&, Recorder& first)> arrange;
+        const char* logged;  // an error that says why, if any
+    };
+    const Case cases[] = {
+        {"its flag turned off and on from \"when destroyed\"",
+         [](LifecycleTest&, Recorder& first) {
+             first.onDestroyed = [](Recorder& self) {
+                 self.GetObject().Deactivate();
+                 self.GetObject().Activate();
+             };
+         },
+         nullptr},
+        {"kept across loads from \"when disabled\"",
+         [](LifecycleTest& t, Recorder& first) {
+             first.onDisabled = [&t](Recorder& self) { t.runtime->GetScenes().KeepAcrossLoads(self.GetObject()); };
+         },
+         "is being destroyed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Scene& s = LoadScene(c.name);
+        Object* o = s.CreateRoot("o");
+        auto* first = o->Add<Recorder>(&journal, "a");
+        o->Add<Recorder>(&journal, "b");
+        Object* child = o->CreateChild("child");
+        child->Deactivate();
+        child->Add<Recorder>(&journal, "c");  // never created
+        Handle<Object> h = o;
+        runtime->Frame();
+        c.arrange(*this, *first);
+        journal.clear();
+        engine::Destroy(o);
+        runtime->Frame();
+        EXPECT_TRUE(h.IsDestroyed());
+        EXPECT_THAT(journal, ElementsAre("a:update", "b:update", "a:late", "b:late", "a:disabled", "b:disabled",
+                                         "a:destroyed", "b:destroyed"));
+        if (c.logged != nullptr) {
+            EXPECT_TRUE(log->Contains(engine::LogLevel::Error, c.logged));
+        }
+        EXPECT_EQ(runtime->GetScenes().Kept().RootCount(), 0u);
+    }
+}
+
 TEST_F(LifecycleTest, ComponentDestroyedDuringTheDestroyStepGetsNoMoreUpdates) {
     struct Case {
         const char* name;
