@@ -79,7 +79,7 @@ std::shared_ptr<SceneLoad> SceneManager::LoadInBackground(std::string_view name,
 }
 
 void SceneManager::Unload(Scene* scene) {
-    if (scene != nullptr && scene != kept_.get()) toUnload_.push_back(scene);
+    if (scene != nullptr && scene != kept_.get()) toUnload_.emplace_back(scene);
 }
 
 void SceneManager::KeepAcrossLoads(Object& object) {
@@ -118,7 +118,9 @@ void SceneManager::AddLoadedListener(EntityId owner, LoadedListener listener) {
 }
 
 void SceneManager::ApplyPending() {
-    for (Scene* scene : std::exchange(toUnload_, {})) {
+    for (const Handle<Scene>& handle : std::exchange(toUnload_, {})) {
+        Scene* scene = handle.Get();
+        if (scene == nullptr) continue;  // already gone, perhaps replaced by one at its address
         auto it = std::find_if(loaded_.begin(), loaded_.end(), [&](const auto& p) { return p.get() == scene; });
         if (it == loaded_.end()) continue;
         std::unique_ptr<Scene> owned = std::move(*it);

@@ -4,7 +4,8 @@
 // auto load = runtime.GetScenes().LoadInBackground("AR");   // co_await WaitFor(load)
 //
 // A scene owns its root objects. The objects kept across loads live in a scene of their own
-// that is never unloaded.
+// that is never unloaded. Scenes are entities, so a Handle<Scene> reads as empty once the
+// scene is unloaded, even if another is later made at the same address.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,10 +21,10 @@ namespace engine {
 
 class Runtime;
 
-class Scene {
+class Scene final : public Entity {
 public:
     Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
-    ~Scene();
+    ~Scene() override;
 
     const std::string& GetName() const { return name_; }
     int GetBuildIndex() const { return buildIndex_; }
@@ -85,7 +86,7 @@ public:
     // Completes a few frames later; the returned load then reads as done. Null when unknown.
     std::shared_ptr<SceneLoad> LoadInBackground(std::string_view name, LoadMode mode = LoadMode::Replace);
 
-    // Unloads a loaded scene at the start of the next frame.
+    // Unloads a loaded scene at the start of the next frame, if it is still loaded then.
     void Unload(Scene* scene);
 
     // The scenes now loaded, in load order (not counting the objects kept across loads).
@@ -135,7 +136,7 @@ private:
     std::unique_ptr<Scene> kept_;
     std::optional<Pending> pendingNow_;
     std::vector<Pending> background_;
-    std::vector<Scene*> toUnload_;
+    std::vector<Handle<Scene>> toUnload_;
     std::vector<std::pair<EntityId, LoadedListener>> listeners_;
 };
 

@@ -85,3 +85,25 @@ TEST_F(SceneTest, BackgroundLoadCompletesAfterAFewFramesAndCanBeAwaited) {
     ASSERT_EQ(scenes.Loaded().size(), 2u) << "added beside the first";
     EXPECT_EQ(scenes.Active()->GetName(), "Second");
 }
+
+TEST_F(SceneTest, UnloadNeverHitsAnotherSceneMadeAfterIt) {
+    // First asks for its own unload while it is being replaced; the scenes loaded in the same
+    // step may sit where First was in memory, and must not be taken for it.
+    auto& scenes = runtime->GetScenes();
+    scenes.AddToBuildList("Third", [](engine::Scene& s) { s.CreateRoot("three"); });
+    scenes.LoadNow("First");
+    runtime->Frame();
+    scenes.Active()->FindPath("one")->Find<Recorder>()->onDestroyed = [&](Recorder& self) {
+        scenes.Unload(self.GetObject().GetScene());
+    };
+    auto load = scenes.LoadInBackground("Second");
+    runtime->RunFrames(engine::SceneManager::kBackgroundFrames - 1);
+    scenes.LoadNow("Third");  // applied in the same step as the background load
+    runtime->Frame();
+    ASSERT_TRUE(load->done);
+    ASSERT_NE(scenes.Active(), nullptr);
+    EXPECT_EQ(scenes.Active()->GetName(), "Third");
+    runtime->RunFrames(2);
+    ASSERT_EQ(scenes.Loaded().size(), 1u);
+    EXPECT_EQ(scenes.Active()->GetName(), "Third");
+}
