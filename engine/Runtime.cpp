@@ -151,8 +151,12 @@ void Runtime::DestroyTree(Object* object) {
 }
 
 Object* Runtime::Instantiate(const std::function<void(Object&)>& build, Object* parent, std::string name) {
-    Scene* scene = parent != nullptr ? parent->scene_ : scenes_->Active();
-    if (scene == nullptr) scene = &scenes_->Kept();
+    Scene* scene = parent != nullptr ? parent->scene_ : scenes_->GetSceneForNewObjects();
+    if (parent == nullptr && scene == nullptr) {
+        Log::Error("\"" + name + "\" was not made: no scene is loaded for it to belong to; load a scene first, "
+                   "or give it a parent (objects are kept across loads only when asked)");
+        return nullptr;
+    }
     auto root = std::make_unique<Object>(std::move(name));
     Object* raw = root.get();
     raw->scene_ = scene;

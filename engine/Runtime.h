@@ -73,7 +73,9 @@ public:
     void Destroy(Object* object);
     void Destroy(Component* component);
     void DestroyNow(Object* object);
-    // Builds a subtree from a template under `parent` (or as a root of the active scene).
+    // Builds a subtree from a template under `parent`, or as a root of the active scene (of the
+    // incoming one while a scene load is applied). Null, with a logged error, when it has no
+    // scene to belong to or the template throws.
     Object* Instantiate(const std::function<void(Object&)>& build, Object* parent, std::string name = "Object");
 
     // Hooks the network pump (step 4) and the desktop's draw (step 10).

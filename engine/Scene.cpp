@@ -150,6 +150,11 @@ void SceneManager::ApplyPending() {
 
 void SceneManager::Apply(const Pending& pending) {
     const auto& [name, builder] = buildList_[pending.buildIndex];
+    // Made first, so that objects made with no parent while the old scenes go and while this
+    // one is built belong to it; they get their hooks when the load completes.
+    auto scene = std::make_unique<Scene>(name, pending.buildIndex);
+    Scene* raw = scene.get();
+    incoming_ = raw;
     if (pending.mode == LoadMode::Replace) {
         while (!loaded_.empty()) {
             std::unique_ptr<Scene> old = std::move(loaded_.back());
@@ -157,9 +162,8 @@ void SceneManager::Apply(const Pending& pending) {
             while (old->RootCount() > 0) runtime_.DestroyTree(old->Root(old->RootCount() - 1));
         }
     }
-    auto scene = std::make_unique<Scene>(name, pending.buildIndex);
-    Scene* raw = scene.get();
     Barrier([&] { return "The builder of scene '" + name + "'"; }, [&] { builder(*raw); });
+    incoming_ = nullptr;
     loaded_.push_back(std::move(scene));
     raw->live_ = true;
     // A snapshot: hooks may move roots to the kept objects or destroy them.

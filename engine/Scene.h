@@ -93,6 +93,9 @@ public:
     const std::vector<std::unique_ptr<Scene>>& Loaded() const { return loaded_; }
     Scene* Active() const { return loaded_.empty() ? nullptr : loaded_.back().get(); }
     Scene& Kept() { return *kept_; }
+    // Where an object made with no parent belongs: while a load is applied (the old scenes
+    // going, the new one being built), the incoming scene; otherwise the active one.
+    Scene* GetSceneForNewObjects() const { return incoming_ != nullptr ? incoming_ : Active(); }
 
     // Moves a root object to the scene that is never unloaded.
     void KeepAcrossLoads(Object& object);
@@ -134,6 +137,7 @@ private:
     std::vector<std::pair<std::string, Builder>> buildList_;
     std::vector<std::unique_ptr<Scene>> loaded_;
     std::unique_ptr<Scene> kept_;
+    Scene* incoming_ = nullptr;  // the scene being loaded, during Apply
     std::optional<Pending> pendingNow_;
     std::vector<Pending> background_;
     std::vector<Handle<Scene>> toUnload_;

@@ -107,3 +107,42 @@ TEST_F(SceneTest, UnloadNeverHitsAnotherSceneMadeAfterIt) {
     ASSERT_EQ(scenes.Loaded().size(), 1u);
     EXPECT_EQ(scenes.Active()->GetName(), "Third");
 }
+
+TEST_F(SceneTest, ObjectsMadeWithNoParentDuringAReplacingLoadBelongToTheIncomingScene) {
+    auto& scenes = runtime->GetScenes();
+    auto made = [this](const char* label) {
+        return [this, label](Object& root) { root.Add<Recorder>(&journal, label); };
+    };
+    scenes.AddToBuildList("Builds", [this, made](engine::Scene&) { runtime->Instantiate(made("b"), nullptr, "FromBuilder"); });
+    scenes.LoadNow("First");
+    runtime->Frame();
+    auto* one = scenes.Active()->FindPath("one")->Find<Recorder>();
+    one->onDisabled = [this, made](Recorder&) { runtime->Instantiate(made("d"), nullptr, "FromDisabled"); };
+    one->onDestroyed = [this, made](Recorder&) { runtime->Instantiate(made("x"), nullptr, "FromDestroyed"); };
+    journal.clear();
+    scenes.LoadNow("Builds");
+    runtime->Frame();
+    engine::Scene* active = scenes.Active();
+    ASSERT_EQ(active->GetName(), "Builds");
+    EXPECT_EQ(scenes.Kept().RootCount(), 0u) << "nothing is kept across loads unless asked";
+    Handle<Object> kept[3];
+    int i = 0;
+    for (const char* name : {"FromDisabled", "FromDestroyed", "FromBuilder"}) {
+        Object* o = active->FindPath(name);
+        ASSERT_NE(o, nullptr) << name;
+        EXPECT_TRUE(o->IsActiveInTree()) << name;
+        kept[i++] = o;
+    }
+    EXPECT_THAT(journal, testing::IsSupersetOf({"d:enabled", "x:enabled", "b:enabled"}));
+    scenes.LoadNow("Second");
+    runtime->Frame();
+    for (auto& h : kept) EXPECT_TRUE(h.IsDestroyed()) << "they end with their scene";
+}
+
+TEST_F(SceneTest, AnObjectMadeWhenNoSceneIsLoadedIsRefused) {
+    ASSERT_EQ(runtime->GetScenes().Active(), nullptr);
+    Object* made = runtime->Instantiate([](Object&) {}, nullptr, "Orphan");
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(runtime->GetScenes().Kept().RootCount(), 0u);
+    EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "\"Orphan\""));
+}
