@@ -70,12 +70,13 @@ void Runtime::Frame() {
     Step("Resuming routines and timers", [&] { scheduler_->ResumeDue(); });                   // 7
     Step("The tween step", [&] {                                                              // 8
         tweens_->Advance(clock_.DeltaTime());
-        for (size_t i = 0; i < tweenHooks_.size(); ++i)
+        for (size_t i = 0, n = tweenHooks_.size(); i < n; ++i)
             Barrier([] { return "A tween hook"; }, [&] { tweenHooks_[i](clock_.DeltaTime()); });
     });
     Step("The late updates", [&] {                                                            // 9
         Lifecycle::RunUpdates(*this, true);
-        for (size_t i = 0; i < frameHooks_.size(); ++i) Barrier([] { return "A frame hook"; }, [&] { frameHooks_[i](); });
+        for (size_t i = 0, n = frameHooks_.size(); i < n; ++i)
+            Barrier([] { return "A frame hook"; }, [&] { frameHooks_[i](); });
         screen_.Tick();
     });
     Step("The draw hook", [&] { if (draw_) draw_(); });                                       // 10

@@ -10,6 +10,7 @@
 //   4 pump the network               5 start components            6 per-frame updates
 //   7 routines and timers            8 tweens                      9 late updates
 //   10 draw (desktop only)           11 end-of-frame waits         12 destroy what was marked
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -82,6 +83,7 @@ public:
     void SetNetworkPump(std::function<void()> pump) { networkPump_ = std::move(pump); }
     void SetDrawHook(std::function<void()> draw) { draw_ = std::move(draw); }
     // Extra work after the late updates, before drawing (UI layout, the simulated display).
+    // Hooks added while hooks of their kind run start in the next frame.
     void AddFrameHook(std::function<void()> hook) { frameHooks_.push_back(std::move(hook)); }
     // Other tween libraries advance in step 8 too, after the modern one.
     void AddTweenHook(std::function<void(double deltaTime)> hook) { tweenHooks_.push_back(std::move(hook)); }
@@ -130,8 +132,9 @@ private:
 
     std::function<void()> networkPump_;
     std::function<void()> draw_;
-    std::vector<std::function<void()>> frameHooks_;
-    std::vector<std::function<void(double)>> tweenHooks_;
+    // Deques: a hook may add hooks, and the one running must not move.
+    std::deque<std::function<void()>> frameHooks_;
+    std::deque<std::function<void(double)>> tweenHooks_;
     Runtime* previous_ = nullptr;
 };
 

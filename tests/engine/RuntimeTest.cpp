@@ -1,6 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/Runtime.h"
 #include "tests/support/Recorder.h"
 #include "tests/support/TestRuntime.h"
@@ -67,4 +73,42 @@ TEST(RuntimeDeathTest, BrokenInvariantsStopWithAMessageInEveryBuild) {
     ASSERT_FALSE(engine::Runtime::HasCurrent());
     EXPECT_DEATH(engine::Runtime::Current().Frame(), "no runtime running");
     EXPECT_DEATH(engine::Handle<Object>()->GetName(), "never set");
+}
+
+TEST_F(RuntimeTest, HooksAddedByAHookRunFromTheNextFrameAndTheRunningOneStaysIntact) {
+    // The hooks capture two words, so each lives inside its list entry: adding hooks from a
+    // running one must not move it, since it reads its captures again afterwards.
+    std::vector<std::string> heard;
+    using Add = std::function<void(RuntimeTest&, std::vector<std::string>&)>;
+    const std::pair<const char*, Add> cases[] = {
+        {"frame hook",
+         [](RuntimeTest& t, std::vector<std::string>& heard) {
+             t.runtime->AddFrameHook([&t, &heard] {
+                 heard.push_back("first");
+                 for (int i = 0; i < 8; ++i) t.runtime->AddFrameHook([&heard] { heard.push_back("added"); });
+                 heard.push_back("first, after adding");
+             });
+         }},
+        {"tween hook",
+         [](RuntimeTest& t, std::vector<std::string>& heard) {
+             t.runtime->AddTweenHook([&t, &heard](double) {
+                 heard.push_back("first");
+                 for (int i = 0; i < 8; ++i) t.runtime->AddTweenHook([&heard](double) { heard.push_back("added"); });
+                 heard.push_back("first, after adding");
+             });
+         }},
+    };
+    for (const auto& [name, add] : cases) {
+        SCOPED_TRACE(name);
+        Restart();
+        heard.clear();
+        add(*this, heard);
+        runtime->Frame();
+        EXPECT_THAT(heard, testing::ElementsAre("first", "first, after adding"));
+        heard.clear();
+        runtime->Frame();
+        ASSERT_FALSE(heard.empty());
+        EXPECT_EQ(heard.front(), "first");
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), "added"), 8);
+    }
 }
