@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Runtime.h"
+#include "engine/ui/ParamTween.h"
 #include "tests/support/Recorder.h"
 #include "tests/support/TestRuntime.h"
 
@@ -214,6 +215,8 @@ TEST_F(LifecycleTest, DestroyNowInsideAFrameFreesNothingTheFrameStillWalks) {
          [](LifecycleTest& t, Parts& x) { x.c->onUpdate = [&t, o = x.parent](Recorder&) { t.runtime->DestroyNow(o); }; }},
         {"after each frame of the object",
          [](LifecycleTest& t, Parts& x) { x.p->onLate = [&t, o = x.parent](Recorder&) { t.runtime->DestroyNow(o); }; }},
+        {"after each frame of its child",
+         [](LifecycleTest& t, Parts& x) { x.c->onLate = [&t, o = x.parent](Recorder&) { t.runtime->DestroyNow(o); }; }},
         {"when disabled of a removed component",
          [](LifecycleTest& t, Parts& x) {
              x.p->onDisabled = [&t, o = x.parent](Recorder&) { t.runtime->DestroyNow(o); };
@@ -227,6 +230,13 @@ TEST_F(LifecycleTest, DestroyNowInsideAFrameFreesNothingTheFrameStillWalks) {
                  Object* o = target.Get();
                  for (size_t i = 0; o != nullptr && i < o->ComponentCount(); ++i) o->ComponentAt(i)->CallMethod("Close");
              });
+         }},
+        {"the \"oncomplete\" method of a table-of-parameters tween",
+         [](LifecycleTest&, Parts& x) {
+             // The tween calls every component of the object that has the method, and goes on
+             // looking at the object after each call.
+             x.parent->Add<Closer>();
+             ASSERT_TRUE(engine::ParamTween::Value(*x.parent, engine::Params("from", 0, "to", 1, "time", 0, "oncomplete", "Close")));
          }},
     };
     for (const Case& c : cases) {
@@ -270,8 +280,8 @@ TEST_F(LifecycleTest, DisabledHookThatReactivatesItsObjectLeavesItWholeAndActive
     auto* c = child->Add<Recorder>(&journal, "c");
     runtime->Frame();
     journal.clear();
-    bool once = true;
-    a->onDisabled = [&](Recorder& self) {
+    // The flag lives in the hook: it runs again when the runtime ends, after this body.
+    a->onDisabled = [once = true](Recorder& self) mutable {
         if (std::exchange(once, false)) self.GetObject().Activate();
     };
     o->Deactivate();
