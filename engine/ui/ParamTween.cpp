@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <exception>
 #include <map>
 
+#include "engine/Barrier.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Runtime.h"
@@ -224,11 +224,7 @@ void ParamTween::Call(const std::string& method, const Handle<Object>& target, c
         Component* c = o->ComponentAt(i);
         if (!c->HasMethod(method)) continue;
         called = true;
-        try {
-            c->CallMethod(method, arg);
-        } catch (const std::exception& e) {
-            Log::Error("The tween call \"" + method + "\" failed: " + e.what());
-        }
+        Barrier([&] { return "The tween call \"" + method + "\""; }, [&] { c->CallMethod(method, arg); });
     }
     if (!called && !warnedMissing_) {
         warnedMissing_ = true;
