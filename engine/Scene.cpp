@@ -149,7 +149,9 @@ void SceneManager::ApplyPending() {
 }
 
 void SceneManager::Apply(const Pending& pending) {
-    const auto& [name, builder] = buildList_[pending.buildIndex];
+    // Copies: a builder or a hook may add to the build list, which would move the entry.
+    const std::string name = buildList_[pending.buildIndex].first;
+    const Builder builder = buildList_[pending.buildIndex].second;
     // Made first, so that objects made with no parent while the old scenes go and while this
     // one is built belong to it; they get their hooks when the load completes.
     auto scene = std::make_unique<Scene>(name, pending.buildIndex);
@@ -178,8 +180,10 @@ void SceneManager::Apply(const Pending& pending) {
     // Listeners whose owner is gone are dropped.
     std::erase_if(listeners_, [](const auto& l) { return EntityRegistry::Lookup(l.first) == nullptr; });
     auto listeners = listeners_;
-    for (auto& [owner, listener] : listeners) {
-        if (EntityRegistry::Lookup(owner) == nullptr) continue;
+    for (auto& entry : listeners) {
+        if (EntityRegistry::Lookup(entry.first) == nullptr) continue;
+        // A named variable, not a structured binding: clang 14 cannot capture those.
+        auto& listener = entry.second;
         Barrier([&] { return "A scene-loaded listener (scene '" + name + "')"; }, [&] { listener(*raw); });
     }
 }

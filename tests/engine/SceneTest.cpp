@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/Runtime.h"
 #include "tests/support/Recorder.h"
 #include "tests/support/TestRuntime.h"
@@ -145,4 +147,20 @@ TEST_F(SceneTest, AnObjectMadeWhenNoSceneIsLoadedIsRefused) {
     EXPECT_EQ(made, nullptr);
     EXPECT_EQ(runtime->GetScenes().Kept().RootCount(), 0u);
     EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "\"Orphan\""));
+}
+
+TEST_F(SceneTest, ABuilderThatAddsToTheBuildListKeepsRunningIntact) {
+    // The builder's two captures live inside its build-list entry, so growing the list under
+    // it would free what it reads next.
+    auto& scenes = runtime->GetScenes();
+    const std::string rootName = "made after growing the list";
+    scenes.AddToBuildList("Grows", [&scenes, &rootName](engine::Scene& s) {
+        for (int i = 0; i < 16; ++i) scenes.AddToBuildList("Extra " + std::to_string(i), [](engine::Scene&) {});
+        s.CreateRoot(rootName);
+    });
+    scenes.LoadNow("Grows");
+    runtime->Frame();
+    ASSERT_NE(scenes.Active(), nullptr);
+    EXPECT_EQ(scenes.Active()->GetName(), "Grows");
+    EXPECT_NE(scenes.Active()->FindPath(rootName), nullptr);
 }
