@@ -26,9 +26,10 @@ public:
     void Invoke(Args... args) {
         // A copy: a listener may add or remove listeners.
         const auto current = list_;
-        for (const auto& [owner, listener] : current) {
+        for (const auto& entry : current) {
+            const EntityId owner = entry.first;
             if (owner.slot != 0 && EntityRegistry::Lookup(owner) == nullptr) continue;
-            Barrier([] { return "A UI listener"; }, [&] { listener(args...); });
+            Barrier([] { return "A UI listener"; }, [&] { entry.second(args...); });
         }
     }
 
