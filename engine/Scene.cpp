@@ -168,11 +168,11 @@ void SceneManager::Apply(const Pending& pending) {
         Lifecycle::SetLive(*root, true);
         Lifecycle::UpdateActivity(*root);
     }
-    // Listeners whose owner is gone are dropped.
-    std::erase_if(listeners_, [](const auto& l) { return EntityRegistry::Lookup(l.first) == nullptr; });
+    // Listeners whose owner is gone are dropped; one with no owner stays.
+    std::erase_if(listeners_, [](const auto& l) { return IsOwnerGone(l.first); });
     auto listeners = listeners_;
     for (auto& [owner, listener] : listeners) {
-        if (EntityRegistry::Lookup(owner) == nullptr) continue;
+        if (IsOwnerGone(owner)) continue;
         try {
             listener(*raw);
         } catch (const std::exception& e) {
