@@ -47,6 +47,7 @@ Runtime& Runtime::Current() {
 bool Runtime::HasCurrent() { return g_current != nullptr; }
 
 void Runtime::Frame() {
+    scheduler_->BeginFrame();             // waits begun from here on belong to this frame
     scenes_->ApplyPending();              // 1
     clock_.Advance();                     // 2
     input_.ReadQueued(clock_.Time());     // 3
