@@ -176,7 +176,6 @@ void Scheduler::Register(RoutineRecord::Wait wait, std::coroutine_handle<> at, d
     r->registeredFrame = Stamp();
     r->listed = true;
     r->wait = wait;
-    lastListed_ = r;
     switch (wait) {
         case RoutineRecord::Wait::Seconds:
             if (ClockBehind()) {
@@ -207,7 +206,6 @@ void Scheduler::RegisterCondition(std::coroutine_handle<> at, std::function<bool
     r->cold->waitable = std::move(waitable);
     r->listed = true;
     r->wait = RoutineRecord::Wait::Condition;
-    lastListed_ = r;
     conditions_.push_back(r);
 }
 
@@ -218,7 +216,6 @@ void Scheduler::ListNextFrame(RoutineRecord* r, std::coroutine_handle<> at) {
     std::vector<FrameWait>& list = r->held ? held_ : ready_;
     r->frameSlot = static_cast<uint32_t>(list.size());
     list.push_back({r, at, !r->ownerIsComponent});
-    lastListed_ = r;
 }
 
 void Scheduler::PushTimed(RoutineRecord* record) {
@@ -274,7 +271,7 @@ void Scheduler::Stop(RoutineId id) {
     RoutineRecord* record = it->second;
     record->dead = true;
     // A routine that stops itself, or one further up the stack, is finished when its run returns.
-    if (record->running || record == hotRunning_) attention_ = true;
+    if (record->running || record == inPlace_) attention_ = true;
     else Finish(record);
 }
 
@@ -357,32 +354,36 @@ void Scheduler::ResumeNextFrame() {
     const size_t count = ready_.size();
     size_t kept = 0;
     for (size_t i = 0; i < count; ++i) {
-        const FrameWait w = ready_[i];
-        RoutineRecord* r = w.record;
+        RoutineRecord* r = ready_[i].record;
         if (r == nullptr) continue;  // stopped while it waited
-        if (w.async && !OwnerAlive(*r)) [[unlikely]] {
+        const bool async = ready_[i].async;
+        if (async && !OwnerAlive(*r)) [[unlikely]] {
             r->listed = false;
             Finish(r);
             continue;
         }
         // The usual case touches only this entry and the coroutine: the routine waits for
         // the next frame again and its entry stays.
+        const std::coroutine_handle<> at = ready_[i].at;
         inPlace_ = r;
-        hotRunning_ = r;
-        lastListed_ = nullptr;
         current_ = r;
-        if (!Barrier([&] { return "Resuming " + Describe(*r); }, [&] { w.at.resume(); })) [[unlikely]] {
+        if (!Barrier([&] { return "Resuming " + Describe(*r); }, [&] { at.resume(); })) [[unlikely]] {
             r->dead = true;
             attention_ = true;
         }
-        hotRunning_ = nullptr;
-        if (inPlace_ == nullptr && !attention_) [[likely]] {
-            if (kept != i) r->frameSlot = static_cast<uint32_t>(kept);
-            ready_[kept++] = {r, inPlaceAt_, w.async};
-        } else {
-            AfterNextFrameResume(r, i, kept, w.async);
-        }
+        const bool keep = inPlace_ == nullptr && !attention_ ? true : AfterNextFrameResume(r);
         inPlace_ = nullptr;
+        if (!keep) continue;
+        // Field by field: the resume may have moved the list, and a whole-entry copy through
+        // the stack stalls on store forwarding.
+        FrameWait& entry = ready_[kept];
+        if (kept != i) {
+            entry.record = r;
+            entry.async = async;
+            r->frameSlot = static_cast<uint32_t>(kept);
+        }
+        entry.at = inPlaceAt_;
+        ++kept;
     }
     // Those begun in steps 1 to 6 of this frame come next, then those begun in this step.
     const auto from = ready_.begin() + static_cast<ptrdiff_t>(kept);
@@ -398,18 +399,16 @@ void Scheduler::ResumeNextFrame() {
 }
 
 // A routine resumed from the next-frame list that did not simply wait for the next frame
-// again: it waits on something else, has ended, or was stopped during its run.
-void Scheduler::AfterNextFrameResume(RoutineRecord* r, const size_t index, size_t& kept, bool async) {
+// again: it waits on something else, has ended, or was stopped during its run. True when
+// its entry stays.
+bool Scheduler::AfterNextFrameResume(RoutineRecord* r) {
     attention_ = false;
     const bool again = inPlace_ == nullptr;
-    if (!r->dead && !r->finished && again) {
-        if (kept != index) r->frameSlot = static_cast<uint32_t>(kept);
-        ready_[kept++] = {r, inPlaceAt_, async};
-        return;
-    }
-    // Its entry here is dropped; another list may hold it now.
-    r->listed = !again && lastListed_ == r;
+    if (!r->dead && !r->finished && again) return true;
+    // Its entry here is dropped; the wait it began instead has listed it under another kind.
+    r->listed = !again && r->wait != RoutineRecord::Wait::Frame;
     if (r->dead || r->finished) Finish(r);
+    return false;
 }
 
 void Scheduler::ResumeDue() {

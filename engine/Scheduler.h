@@ -147,7 +147,7 @@ private:
     void EndOrphanedOperations();
     void ListNextFrame(RoutineRecord* record, std::coroutine_handle<> at);
     void ResumeNextFrame();
-    void AfterNextFrameResume(RoutineRecord* record, const size_t index, size_t& kept, bool async);
+    bool AfterNextFrameResume(RoutineRecord* record);
     void ResumeTimers();
     std::string Describe(const RoutineRecord& record) const;
 
@@ -165,10 +165,9 @@ private:
     };
     std::vector<FrameWait> ready_;  // resumed at the next step 7
     std::vector<FrameWait> held_;   // begun in steps 1 to 6: resumed one step 7 later
-    RoutineRecord* inPlace_ = nullptr;     // resumed from ready_ now, not yet listed again
+    // Resumed from ready_ now and not listed again yet; its running flag is not set.
+    RoutineRecord* inPlace_ = nullptr;
     std::coroutine_handle<> inPlaceAt_;    // where it waits again for the next frame
-    RoutineRecord* hotRunning_ = nullptr;  // resumed from ready_, so its running flag is not set
-    RoutineRecord* lastListed_ = nullptr;  // the record that a wait list took last
     bool attention_ = false;               // a routine ended or was stopped while it ran
     std::vector<Due> timed_;  // a heap
     size_t deadTimed_ = 0;    // stopped routines still in timed_, at most
