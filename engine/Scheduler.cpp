@@ -331,6 +331,11 @@ bool Scheduler::Unlist(RoutineRecord* record) {
     return true;
 }
 
+size_t Scheduler::QueuedCount() const {
+    return ready_.size() + held_.size() + timed_.size() + early_.size() + conditions_.size() + endOfFrame_.size() +
+           timerOrder_.size() + earlyTimers_.size();
+}
+
 void Scheduler::BeginFrame() { beganAt_ = clock_.FrameCount(); }
 
 void Scheduler::EndOrphanedOperations() {

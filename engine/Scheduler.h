@@ -80,6 +80,9 @@ public:
 
     size_t RunningCount() const { return records_.size(); }
     size_t PendingTimerCount() const { return timers_.size(); }
+    // The entries that the wait lists and the timer queue hold: the live ones, and stopped
+    // routines not dropped yet (the seconds queue drops them before they outnumber the rest).
+    size_t QueuedCount() const;
 
     // The scheduler whose routine is running now; used by the awaitables.
     static Scheduler* Active() { return active_; }

@@ -1,8 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
 #include <coroutine>
 #include <stdexcept>
 
@@ -45,17 +43,6 @@ class Flagged : public engine::Component {
 public:
     bool flag = false;
 };
-
-// Bytes the program holds on the heap now.
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-size_t HeapInUse() { return __sanitizer_get_current_allocated_bytes(); }
-#else
-size_t HeapInUse() {
-    const struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd;
-}
-#endif
 
 }  // namespace
 
@@ -319,6 +306,7 @@ TEST_F(RoutineTest, AsyncOperationEndsAsSoonAsItsOwnerIsGone) {
     struct Case {
         const char* name;
         std::function<Routine(Flagged* owner, std::shared_ptr<ManualWait> wait)> wait;
+        bool waitsOnRequest = false;
     };
     const Case cases[] = {
         {"a condition that reads its owner",
@@ -327,7 +315,7 @@ TEST_F(RoutineTest, AsyncOperationEndsAsSoonAsItsOwnerIsGone) {
          [](Flagged* owner, auto) -> Routine {
              co_await engine::Until([h = Handle<Flagged>(owner)] { return h && h->flag; });
          }},
-        {"a waitable", [](Flagged*, std::shared_ptr<ManualWait> w) -> Routine { co_await engine::WaitFor(w); }},
+        {"a waitable", [](Flagged*, std::shared_ptr<ManualWait> w) -> Routine { co_await engine::WaitFor(w); }, true},
         {"an hour of seconds", [](Flagged*, auto) -> Routine { co_await engine::Seconds(3600); }},
     };
     for (const Case& c : cases) {
@@ -341,9 +329,7 @@ TEST_F(RoutineTest, AsyncOperationEndsAsSoonAsItsOwnerIsGone) {
         runtime->DestroyNow(ownerObject);
         runtime->Frame();
         EXPECT_EQ(runtime->GetScheduler().RunningCount(), 0u);
-        if (std::string(c.name) == "a waitable") {
-            EXPECT_TRUE(wait->cancelled);
-        }
+        EXPECT_EQ(wait->cancelled, c.waitsOnRequest);
     }
 }
 
@@ -451,6 +437,7 @@ TEST_F(RoutineTest, ThrowingWaitsAndTimersAreLoggedAndLoseNoOtherEntry) {
         // Begins the failing entry (first = true) or one of those queued after it.
         std::function<void(RoutineTest& t, bool first, int& proceeded)> begin;
         const char* context;
+        bool failsWhenTheOwnerGoes = false;
     };
     auto explode = []() -> Rethrowing {
         throw 42;
@@ -510,7 +497,7 @@ TEST_F(RoutineTest, ThrowingWaitsAndTimersAreLoggedAndLoseNoOtherEntry) {
                  [](std::shared_ptr<Throwing> w) -> Routine { co_await engine::WaitFor(w); }(
                      std::make_shared<Throwing>(false, first, &proceeded)));
          },
-         "Cancelling the waitable of a routine of a component on \"host\""},
+         "Cancelling the waitable of a routine of a component on \"host\"", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -518,7 +505,7 @@ TEST_F(RoutineTest, ThrowingWaitsAndTimersAreLoggedAndLoseNoOtherEntry) {
         int proceeded = 0, unused = 0;
         c.begin(*this, true, unused);
         for (int i = 0; i < 5; ++i) c.begin(*this, false, proceeded);
-        if (std::string(c.name) == "a waitable's Cancel") engine::Destroy(obj);
+        if (c.failsWhenTheOwnerGoes) engine::Destroy(obj);
         EXPECT_NO_THROW(runtime->RunFrames(3));
         EXPECT_EQ(proceeded, 5) << "every entry queued after the failing one";
         EXPECT_EQ(runtime->GetScheduler().RunningCount(), 0u) << "the failing routine ended too";
@@ -556,26 +543,21 @@ TEST_F(RoutineTest, EmptyOwnerMeansNoOwnerForTimersAndListeners) {
     }
 }
 
-TEST_F(RoutineTest, CancelledTimersAndStoppedWaitsGiveTheirMemoryBack) {
-    constexpr int kCount = 100000;
+TEST_F(RoutineTest, CancelledTimersAndStoppedWaitsAreDroppedAtOnce) {
+    // Both used to stay queued until their hour was over (100,000 timers held 6 MiB).
+    constexpr int kCount = 1000;
     engine::Scheduler& scheduler = runtime->GetScheduler();
+    const size_t idle = scheduler.QueuedCount();
     std::vector<uint64_t> timers;
-    timers.reserve(kCount);
-    const size_t beforeTimers = HeapInUse();
     for (int i = 0; i < kCount; ++i) timers.push_back(scheduler.After(3600e3, obj->Id(), [] {}));
-    for (uint64_t t : timers) scheduler.CancelTimer(t);
-    EXPECT_LT(HeapInUse(), beforeTimers + (1u << 20));
-
     auto hour = []() -> Routine { co_await engine::Seconds(3600); };
-    auto startAndStop = [&] {
-        for (int i = 0; i < kCount; ++i) host->StartRoutine(hour());
-        host->StopAllRoutines();
-        runtime->Frame();
-    };
-    startAndStop();  // the pools and lists grow once
-    const size_t beforeRoutines = HeapInUse();
-    startAndStop();
-    EXPECT_LT(HeapInUse(), beforeRoutines + (1u << 20)) << "stopped waits hold nothing until their hour is over";
+    for (int i = 0; i < kCount; ++i) host->StartRoutine(hour());
+    EXPECT_EQ(scheduler.QueuedCount(), idle + 2 * kCount);
+    for (uint64_t t : timers) scheduler.CancelTimer(t);
+    host->StopAllRoutines();
+    EXPECT_EQ(scheduler.QueuedCount(), idle);
+    EXPECT_EQ(scheduler.PendingTimerCount(), 0u);
+    EXPECT_EQ(scheduler.RunningCount(), 0u);
 }
 
 TEST_F(RoutineTest, TimersAndAsyncOperationsEndSilentlyWhenTheirOwnerIsGone) {
