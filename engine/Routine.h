@@ -12,6 +12,11 @@
 // A routine that is a member of a component (or takes one as its first argument) belongs
 // to that component too: the whole chain ends when that component's object is deactivated
 // or destroyed while the chain runs inside it. Routines run only on the main thread.
+//
+// g++ 12 destroys a lambda or an aggregate created inside a co_await expression twice, so
+// one whose captures own something (a shared_ptr, a string) is named first, Until's too:
+//     auto onImage = [menu = Handle<Menu>(this), url](net::RequestResult r) { ... };
+//     co_await api->IERequestTexture(url, onImage);
 #include <coroutine>
 #include <cstdint>
 #include <exception>

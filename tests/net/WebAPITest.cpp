@@ -264,7 +264,8 @@ TEST_F(WebAPITest, RequestOfAGoneServiceNeverCallsBack) {
         Screen* screen = runtime->GetScenes().Active()->CreateRoot("Screen")->Add<Screen>();
         if (awaited) {
             screen->StartRoutine([](WebAPI* service, std::string uri, std::shared_ptr<Outcome> o, bool& wentOn) -> engine::Routine {
-                co_await service->IERequestJsonGET(uri, {}, {}, [o](RequestResult r) { ++o->calls, o->result = r; });
+                auto note = [o](RequestResult r) { ++o->calls, o->result = r; };  // named: see Routine.h
+                co_await service->IERequestJsonGET(uri, {}, {}, note);
                 wentOn = true;
             }(api, url, outcome, screenWentOn));
         } else {
