@@ -252,11 +252,13 @@ TEST_F(RoutineTest, ExceptionOfANestedRoutineReachesItsCaller) {
 }
 
 TEST_F(RoutineTest, ChainInAnotherComponentsRoutineEndsWhenThatComponentGoes) {
+    enum class Goes { Object, Component, Deactivated };
     struct Case {
         const char* name;
-        bool destroy;  // else deactivate
+        Goes goes;
     };
-    for (const Case& c : {Case{"destroyed", true}, Case{"deactivated", false}}) {
+    for (const Case& c : {Case{"object destroyed", Goes::Object}, Case{"component destroyed", Goes::Component},
+                          Case{"object deactivated", Goes::Deactivated}}) {
         SCOPED_TRACE(c.name);
         Object* serviceObject = scene->CreateRoot("service");
         auto* service = serviceObject->Add<Service>();
@@ -268,7 +270,8 @@ TEST_F(RoutineTest, ChainInAnotherComponentsRoutineEndsWhenThatComponentGoes) {
         };
         host->StartRoutine(caller());
         runtime->Frame();
-        if (c.destroy) engine::Destroy(serviceObject);
+        if (c.goes == Goes::Object) engine::Destroy(serviceObject);
+        else if (c.goes == Goes::Component) engine::Destroy(service);
         else serviceObject->Deactivate();
         runtime->Frame();
         EXPECT_EQ(runtime->GetScheduler().RunningCount(), 0u) << "the whole chain ended";
@@ -276,8 +279,10 @@ TEST_F(RoutineTest, ChainInAnotherComponentsRoutineEndsWhenThatComponentGoes) {
         wait->done = true;
         runtime->RunFrames(3);
         EXPECT_FALSE(after);
-        if (!c.destroy) {
+        if (c.goes == Goes::Deactivated) {
             EXPECT_EQ(service->served, 0);
+        }
+        if (c.goes != Goes::Object) {
             engine::Destroy(serviceObject);
             runtime->Frame();
         }
