@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/Check.h"
 #include "engine/Handle.h"
 #include "engine/Math.h"
 #include "engine/Routine.h"
@@ -28,7 +29,10 @@ class Component : public Entity {
 public:
     ~Component() override;
 
-    Object& GetObject() const { return *object_; }
+    Object& GetObject() const {
+        VELUNOR_CHECK(object_ != nullptr, "a component has no object until it is added to one (not in its constructor)");
+        return *object_;
+    }
     Runtime& GetRuntime() const;
 
     bool IsEnabled() const { return enabled_; }
@@ -40,8 +44,9 @@ public:
     bool HasStarted() const { return started_; }
 
     // Routines run at once up to their first wait. They end when this component's object is
-    // deactivated or destroyed. Starting one on an inactive object logs a warning and does
-    // nothing (the returned id is empty).
+    // deactivated or destroyed, and so does a routine of another object that is awaiting one
+    // of this component's member routines. Starting one on an inactive object logs a warning
+    // and does nothing (the returned id is empty).
     RoutineId StartRoutine(Routine routine);
     void StopRoutine(RoutineId id);
     void StopAllRoutines();

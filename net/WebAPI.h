@@ -1,6 +1,6 @@
 #pragma once
 // net::WebAPI::Instance()->RequestJsonGET(url, {}, {{"page", "1"}}, [](net::RequestResult r) { ... });
-// co_await api->IERequestTexture(url, onImage);   // the routine form, started on the service object
+// co_await api->IERequestTexture(url, onImage);   // in a routine of a screen: ends if either goes
 //
 // api->GetINews([](std::vector<std::shared_ptr<INews>> items, bool fresh) { List(items); });
 // api->GetINewsImageWithPlaceholder(*items[0], rawImage, [](engine::RawImage&, const engine::Texture&) {});
@@ -83,7 +83,8 @@ public:
     // The picture shown when a photo post's picture cannot be had.
     static constexpr const char* kPlaceholder = "post_image_placeholder";
 
-    // The routine forms; start them on this component.
+    // The routine forms: start them on this component or await them from another routine,
+    // which then also ends when this component goes, without a callback.
     engine::Routine IERequestJsonGET(std::string uri, Pairs headerArgs, Pairs args, Callback callback);
     engine::Routine IERequestJsonPOST(std::string uri, Pairs headerArgs, Pairs formArgs, Callback callback);
     engine::Routine IERequestTexture(std::string uri, Callback callback);

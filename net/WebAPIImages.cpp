@@ -106,8 +106,8 @@ engine::Routine WebAPI::IEFeaturedMedia(std::string href, std::string key, engin
         co_return;
     }
     engine::Settings::Current().WriteText(key, text);
-    co_await IEFetchPicture(media.source_url, std::to_string(media.id) + ".jpg", std::move(rawImage), std::move(action),
-                            false);
+    const std::string fileName = std::to_string(media.id) + ".jpg";  // named before the co_await: see Routine.h
+    co_await IEFetchPicture(media.source_url, fileName, std::move(rawImage), std::move(action), false);
 }
 
 engine::Routine WebAPI::IEFetchPicture(std::string url, std::string fileName, engine::Handle<engine::RawImage> rawImage,

@@ -1,17 +1,15 @@
 #pragma once
 // button->onClick.Add([h = Handle<Menu>(this)] { if (h) h->Open(); });
-// toggle->onValueChanged.Add(owner.Id(), [](bool on) { ... });   // skipped once owner is gone
+// toggle->onValueChanged.Add(owner.Id(), [](bool on) { ... });   // skipped once owner is gone (IsOwnerGone)
 //
 // The listeners of a UI event, called in the order added. A failing listener is logged and
 // the others still run, so no exception leaves the event.
-#include <exception>
 #include <functional>
-#include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/Barrier.h"
 #include "engine/Handle.h"
-#include "engine/Log.h"
 
 namespace engine {
 
@@ -28,13 +26,10 @@ public:
     void Invoke(Args... args) {
         // A copy: a listener may add or remove listeners.
         const auto current = list_;
-        for (const auto& [owner, listener] : current) {
-            if (owner.slot != 0 && EntityRegistry::Lookup(owner) == nullptr) continue;
-            try {
-                listener(args...);
-            } catch (const std::exception& e) {
-                Log::Error(std::string("A UI listener failed: ") + e.what());
-            }
+        for (const auto& entry : current) {
+            const EntityId owner = entry.first;
+            if (IsOwnerGone(owner)) continue;
+            Barrier([] { return "A UI listener"; }, [&] { entry.second(args...); });
         }
     }
 
