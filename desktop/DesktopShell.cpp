@@ -97,12 +97,16 @@ void DesktopShell::Turn() {
 void DesktopShell::Draw() {
     SDL_GL_MakeCurrent(window_, context_);
     Turn();
-    renderer_->Render(runtime_);
     if (options_.visible) {
+        // Drawn at the size the window shows, so a small window costs few pixels.
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(window_, &dw, &dh);
+        const Letterbox box = FitFrame(runtime_.GetScreen().Width(), runtime_.GetScreen().Height(), dw, dh);
+        renderer_->Render(runtime_, box.width, box.height);
         renderer_->Present(dw, dh);
         SDL_GL_SwapWindow(window_);
+    } else {
+        renderer_->Render(runtime_);
     }
     PumpEvents();
 }
@@ -154,6 +158,15 @@ void DesktopShell::Handle(const SDL_Event& e) {
 
 std::vector<uint8_t> DesktopShell::Capture(int& width, int& height) {
     SDL_GL_MakeCurrent(window_, context_);
+    // A window shows a smaller frame; the same frame is drawn again at the screen's size.
+    const engine::Screen& screen = runtime_.GetScreen();
+    if (renderer_->FrameWidth() != screen.Width() || renderer_->FrameHeight() != screen.Height()) {
+        const FrameStats shown = renderer_->Stats();
+        renderer_->Render(runtime_);
+        std::vector<uint8_t> pixels = renderer_->ReadPixels(width, height);
+        renderer_->RestoreStats(shown);
+        return pixels;
+    }
     return renderer_->ReadPixels(width, height);
 }
 

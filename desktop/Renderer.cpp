@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -125,10 +126,14 @@ bool Renderer::Resize(int width, int height) {
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
-void Renderer::Render(engine::Runtime& runtime) {
+void Renderer::Render(engine::Runtime& runtime, int width, int height) {
     const int uploadsBefore = textures_.Uploads() + atlasUploads_;
     stats_ = {};
-    Resize(std::max(1, runtime.GetScreen().Width()), std::max(1, runtime.GetScreen().Height()));
+    const int screenWidth = std::max(1, runtime.GetScreen().Width()), screenHeight = std::max(1, runtime.GetScreen().Height());
+    if (width <= 0 || height <= 0) width = screenWidth, height = screenHeight;
+    Resize(width, height);
+    screenWidth_ = static_cast<float>(screenWidth);
+    screenHeight_ = static_cast<float>(screenHeight);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glViewport(0, 0, width_, height_);
     glDisable(GL_SCISSOR_TEST);
@@ -141,7 +146,7 @@ void Renderer::Render(engine::Runtime& runtime) {
     stats_.worldMs = Milliseconds(started);
 
     started = std::chrono::steady_clock::now();
-    list_.Build(runtime.GetScenes(), runtime.GetResources(), {&layout_, &atlas_});
+    list_.Build(runtime.GetScenes(), runtime.GetResources(), {&layout_, &atlas_, static_cast<float>(width_) / screenWidth_});
     DrawUi(calls);
     if (finishEachPass) glFinish();
     stats_.uiMs = Milliseconds(started);
@@ -170,7 +175,9 @@ void Renderer::DrawUi(int& calls) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(uiProgram_);
-    glUniform2f(glGetUniformLocation(uiProgram_, "uScreen"), static_cast<float>(width_), static_cast<float>(height_));
+    // Quads are in screen pixels; the frame may be smaller.
+    glUniform2f(glGetUniformLocation(uiProgram_, "uScreen"), screenWidth_, screenHeight_);
+    const float sx = static_cast<float>(width_) / screenWidth_, sy = static_cast<float>(height_) / screenHeight_;
     glUniform1i(glGetUniformLocation(uiProgram_, "uTexture"), 0);
     glBindVertexArray(uiVao_);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
@@ -185,8 +192,8 @@ void Renderer::DrawUi(int& calls) {
         else glBindTexture(GL_TEXTURE_2D, atlasTexture_);
         if (batch.clip) {
             glEnable(GL_SCISSOR_TEST);
-            const int x0 = static_cast<int>(std::floor(batch.clip->x)), y0 = static_cast<int>(std::floor(batch.clip->y));
-            const int x1 = static_cast<int>(std::ceil(batch.clip->XMax())), y1 = static_cast<int>(std::ceil(batch.clip->YMax()));
+            const int x0 = static_cast<int>(std::floor(batch.clip->x * sx)), y0 = static_cast<int>(std::floor(batch.clip->y * sy));
+            const int x1 = static_cast<int>(std::ceil(batch.clip->XMax() * sx)), y1 = static_cast<int>(std::ceil(batch.clip->YMax() * sy));
             glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
         } else {
             glDisable(GL_SCISSOR_TEST);

@@ -4,8 +4,9 @@
 // renderer->Present(drawableWidth, drawableHeight);           // letterboxed in the window
 // std::vector<uint8_t> rgba = renderer->ReadPixels(w, h);     // for screenshots
 //
-// Draws a frame of the runtime into an offscreen frame buffer of the screen's pixel size, so
-// that a frame reads the same in a window of any size and in a hidden one.
+// Draws a frame of the runtime into an offscreen frame buffer: at the screen's pixel size for
+// screenshots and hidden windows, or at the size the window shows it (fewer pixels to fill),
+// with text rasterised for that size.
 #include <epoxy/gl.h>
 
 #include <memory>
@@ -44,12 +45,15 @@ public:
     static std::unique_ptr<Renderer> Create(const FontSet& fonts, std::string& error);
     ~Renderer();
 
-    void Render(engine::Runtime& runtime);
+    // At the screen's size unless a size is given (same shape, any scale).
+    void Render(engine::Runtime& runtime, int width = 0, int height = 0);
     void Present(int drawableWidth, int drawableHeight);
     // The last frame, RGBA rows top first.
     std::vector<uint8_t> ReadPixels(int& width, int& height);
 
     const FrameStats& Stats() const { return stats_; }
+    // After an extra drawing (a screenshot), the shown frame's figures are put back.
+    void RestoreStats(const FrameStats& stats) { stats_ = stats; }
     TextLayout& GetTextLayout() { return layout_; }
     const UiDrawList& GetDrawList() const { return list_; }
     int FrameWidth() const { return width_; }
@@ -71,6 +75,7 @@ private:
     GLuint atlasTexture_ = 0;
     GLuint fbo_ = 0, colour_ = 0, depth_ = 0;
     int width_ = 0, height_ = 0;
+    float screenWidth_ = 1, screenHeight_ = 1;
     int atlasUploads_ = 0;
     FrameStats stats_;
 };

@@ -159,7 +159,7 @@ void UiDrawList::AddText(engine::Object& o, const engine::Text& text, float alph
     const auto block = text_.layout->Lay(text.Runs(), text.wrap ? r.width : 0);
     const Placement place(o);
     // Glyphs are drawn at the pixel size they take on the screen.
-    const float pixelsPerUnit = std::fabs(place.scale.y);
+    const float pixelsPerUnit = std::fabs(place.scale.y) * text_.frameScale;
     if (pixelsPerUnit <= 0) return;
     for (const TextLine& line : block->lines) {
         if (text.truncate && line.top + line.height > r.height + 0.5f) break;
@@ -169,7 +169,8 @@ void UiDrawList::AddText(engine::Object& o, const engine::Text& text, float alph
             const int pixelSize = std::max(1, static_cast<int>(std::lround(glyph.size * pixelsPerUnit)));
             const GlyphAtlas::Entry* e = text_.atlas->Find(glyph.style, glyph.glyph, pixelSize);
             if (e == nullptr || e->width == 0) continue;
-            const float k = static_cast<float>(pixelSize) / glyph.size;   // pixels per unit of this raster
+            // Frame pixels per unit of this raster, in screen pixels.
+            const float k = static_cast<float>(pixelSize) / glyph.size / text_.frameScale;
             const float penX = r.x + origin.x + glyph.x, penY = r.YMax() - (origin.y + glyph.y);
             const float x0 = penX + static_cast<float>(e->left) / k, x1 = x0 + static_cast<float>(e->width) / k;
             const float y1 = penY + static_cast<float>(e->top) / k, y0 = y1 - static_cast<float>(e->height) / k;

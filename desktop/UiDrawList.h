@@ -49,6 +49,7 @@ struct UiBatch {
 struct TextTools {
     TextLayout* layout = nullptr;
     GlyphAtlas* atlas = nullptr;
+    float frameScale = 1;   // frame pixels per screen pixel: glyphs are rasterised for the frame
 };
 
 class UiDrawList {

@@ -1,0 +1,227 @@
+// The "Menu" scene drawn in a real window (under Xvfb with Mesa's software GL): pixels that
+// must hold where the screen shows them, and clicks and keys through the window's events.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "app/Scenes.h"
+#include "desktop/DesktopShell.h"
+#include "engine/ImageDecoder.h"
+#include "engine/WorldRenderer.h"
+#include "engine/ui/Text.h"
+#include "shell/MenuManagment.h"
+#include "tests/support/TestRuntime.h"
+
+namespace {
+
+using engine::Vec2;
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+constexpr Rgb kNight{0x0B, 0x1A, 0x2E};
+constexpr Rgb kPanel{0x13, 0x26, 0x3F};
+
+bool Near(Rgb a, Rgb b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+// One drawn frame; points are screen pixels with y up, as touches and rectangles are.
+struct Frame {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    Rgb At(int x, int y) const {
+        const size_t i = (static_cast<size_t>(height - 1 - y) * width + x) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2]};
+    }
+    // How many pixels of the box are not within `tolerance` of the colour.
+    int CountOther(const engine::UiBox& box, Rgb colour, int tolerance) const {
+        int n = 0;
+        for (int y = static_cast<int>(box.y); y < static_cast<int>(box.YMax()); ++y)
+            for (int x = static_cast<int>(box.x); x < static_cast<int>(box.XMax()); ++x)
+                if (!Near(At(x, y), colour, tolerance)) ++n;
+        return n;
+    }
+    // Columns of the box that hold a pixel bright enough to be text.
+    int InkColumns(const engine::UiBox& box) const {
+        int columns = 0;
+        for (int x = static_cast<int>(box.x); x < static_cast<int>(box.XMax()); ++x) {
+            for (int y = static_cast<int>(box.y); y < static_cast<int>(box.YMax()); ++y) {
+                const Rgb p = At(x, y);
+                if (p.r + p.g + p.b > 300) { ++columns; break; }
+            }
+        }
+        return columns;
+    }
+};
+
+class WindowTest : public velunor_test::RuntimeTest {
+protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        std::string error;
+        shell = desktop::DesktopShell::Open(*runtime, {.visible = true, .windowScale = 0.25f, .vsync = false}, error);
+        if (!shell) GTEST_SKIP() << "no window here: " << error;
+        RegisterScenes(*runtime);
+        runtime->GetScenes().LoadNow(0);
+        runtime->RunFor(2.2);   // past the start-up: the options menu has peeked in and left
+    }
+    void TearDown() override {
+        shell.reset();
+        RuntimeTest::TearDown();
+    }
+    Frame Capture() {
+        Frame f;
+        f.rgba = shell->Capture(f.width, f.height);
+        return f;
+    }
+    engine::Object* Find(const std::string& path) { return runtime->GetScenes().Active()->FindPath(path); }
+    engine::UiBox RectOf(const std::string& path) { return engine::RectOf(*Find(path))->WorldRect(); }
+    // A left click at a screen pixel, sent as window events.
+    void Click(Vec2 at) {
+        const Vec2 w = shell->ToWindow(at);
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.windowID = shell->WindowId();
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = static_cast<int>(std::lround(w.x));
+            e.button.y = static_cast<int>(std::lround(w.y));
+            SDL_PushEvent(&e);
+        }
+    }
+    void Key(SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = shell->WindowId();
+        e.key.keysym.sym = key;
+        e.key.state = SDL_PRESSED;
+        SDL_PushEvent(&e);
+    }
+    Vec2 Centre(const engine::UiBox& b) { return {b.x + b.width / 2, b.y + b.height / 2}; }
+
+    std::unique_ptr<desktop::DesktopShell> shell;
+};
+
+TEST_F(WindowTest, TheMainScreenShowsTheHeaderAndTheGlobeWhereTheCameraLooks) {
+    const Frame frame = Capture();
+    ASSERT_EQ(frame.width, 1080);
+    ASSERT_EQ(frame.height, 1920);
+    // The header's colour between its button and its title.
+    const engine::UiBox header = RectOf("Canvas/Header");
+    EXPECT_EQ(header.YMax(), 1920);
+    EXPECT_EQ(frame.CountOther({180, header.y + 10, 200, header.height - 20}, kNight, 2), 0);
+    EXPECT_GT(frame.InkColumns(RectOf("Canvas/Header/MenuButton")), 40) << "the menu icon";
+
+    // The sphere: what changes when the Earth is hidden is a disc around the point where
+    // the camera's view puts the Earth's centre, 0.12 units below the camera's axis.
+    engine::Object* earth = runtime->GetScenes().Active()->FindPath("Earth");
+    ASSERT_NE(earth, nullptr);
+    earth->Find<engine::WorldRenderer>()->SetEnabled(false);
+    runtime->Frame();
+    const Frame empty = Capture();
+    const int centreY = static_cast<int>(std::lround(960 + 960 * (0.12 / 3.7) / std::tan(55.0 / 2 * 3.14159265 / 180)));
+    int left = -1, right = -1;
+    for (int x = 0; x < 1080; ++x) {
+        if (Near(frame.At(x, centreY), empty.At(x, centreY), 20)) continue;
+        if (left < 0) left = x;
+        right = x;
+    }
+    ASSERT_GE(left, 0) << "no sphere on its row";
+    EXPECT_NEAR((left + right) / 2.0, 540, 6) << "centred";
+    EXPECT_GT(right - left, 900) << "a sphere of radius 1 at 3.7 units fills most of the width";
+    int bottom = -1, top = -1;
+    for (int y = 0; y < 1920; ++y) {
+        if (Near(frame.At(540, y), empty.At(540, y), 20)) continue;
+        if (bottom < 0) bottom = y;
+        top = y;
+    }
+    EXPECT_NEAR((bottom + top) / 2.0, centreY, 8);
+    EXPECT_GT(frame.CountOther({500, static_cast<float>(centreY) - 40, 80, 80}, {0, 0, 0}, 40), 6000) << "lit, not black";
+}
+
+TEST_F(WindowTest, ClicksOpenPanelsThatCoverTheGlobeAndTheWelcomeAlertShowsItsText) {
+    const Frame before = Capture();
+    const engine::UiBox globe = RectOf("Canvas/Globe");
+    // Inside the globe's disc and below the alerts' rows.
+    const engine::UiBox middle{globe.x + 300, globe.y + 520, 480, 200};
+    EXPECT_GT(before.CountOther(middle, kPanel, 12), 1000) << "the globe shows";
+
+    Click(Centre(RectOf("Canvas/Header/Bell")));
+    runtime->RunFor(1.2);
+    EXPECT_EQ(MenuManagment::instance->currentMenu, MenuTypes::News) << "the click reached the bell";
+    const Frame news = Capture();
+    EXPECT_EQ(news.CountOther(middle, kPanel, 12), 0) << "the news panel slid over the globe";
+    engine::Object* alerts = Find("Canvas/News/Alerts");
+    ASSERT_GE(alerts->ChildCount(), 1u);
+    engine::Object* welcome = alerts->Child(alerts->ChildCount() - 1);
+    ASSERT_NE(welcome->FindPath("Body/Description")->Find<engine::Text>()->text.find("Bem-vindo"), std::string::npos);
+    EXPECT_GT(news.InkColumns(engine::RectOf(*welcome->FindPath("Body"))->WorldRect()), 300) << "the welcome text is drawn";
+
+    Key(SDLK_ESCAPE);
+    runtime->RunFor(1.2);
+    EXPECT_EQ(MenuManagment::instance->currentMenu, MenuTypes::Main) << "Escape is the back key";
+    Click(Centre(RectOf("Canvas/Header/MenuButton")));
+    runtime->RunFor(1.2);
+    EXPECT_EQ(MenuManagment::instance->currentMenu, MenuTypes::OptionsMenu);
+    const Frame options = Capture();
+    EXPECT_GT(options.InkColumns(RectOf("Canvas/OptionsMenu/Title")), 100) << "\"Destinos\"";
+    EXPECT_EQ(options.CountOther(middle, kPanel, 12), 0) << "the options menu covers the globe";
+}
+
+TEST_F(WindowTest, AKnownTextIsWiderThanAnEmptyOneAndAStillFrameUploadsNothing) {
+    engine::Text* title = Find("Canvas/Header/Title")->Find<engine::Text>();
+    const engine::UiBox box = RectOf("Canvas/Header/Title");
+    const engine::UiBox middle{box.x + 200, box.y, box.width - 400, box.height};
+    runtime->Frame();
+    EXPECT_EQ(shell->Stats().textureUploads, 0) << "nothing changed, nothing is uploaded";
+    EXPECT_LT(shell->Stats().drawCalls, 30);
+    const int velunor = Capture().InkColumns(middle);
+    title->text = "";
+    runtime->Frame();
+    EXPECT_EQ(Capture().InkColumns(middle), 0);
+    title->text = "VELUNOR VIAGENS";
+    runtime->Frame();
+    EXPECT_GT(shell->Stats().textureUploads, 0) << "new glyphs reach the atlas";
+    EXPECT_GT(Capture().InkColumns(middle), velunor + 40);
+}
+
+TEST_F(WindowTest, AScreenshotIsAPngOfTheFrameAndTheWindowTurnsWithTheDisplay) {
+    const auto file = folder->path() / "shots" / "menu.png";
+    std::string error;
+    ASSERT_TRUE(shell->SaveScreenshot(file, 0.5f, error)) << error;
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    auto picture = engine::DecodeImage(bytes.str(), error);
+    ASSERT_TRUE(picture) << error;
+    EXPECT_EQ(picture->width, 540);
+    EXPECT_EQ(picture->height, 960);
+    const uint8_t* p = picture->Pixels() + (static_cast<size_t>(20) * 540 + 150) * 4;
+    EXPECT_TRUE(Near({p[0], p[1], p[2]}, kNight, 3)) << "the header at the top";
+
+    runtime->GetScreen().SetOrientation(engine::ScreenOrientation::LandscapeLeft);
+    runtime->RunFrames(engine::Screen::kTurnFrames + 1);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(shell->GetWindow(), &w, &h);
+    EXPECT_EQ(w, 480);
+    EXPECT_EQ(h, 270);
+    EXPECT_EQ(runtime->GetScreen().physical, engine::DeviceOrientation::LandscapeLeft);
+    EXPECT_EQ(Capture().width, 1920);
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(shell->IsCloseRequested());
+    runtime->Frame();
+    EXPECT_TRUE(shell->IsCloseRequested());
+}
+
+}  // namespace
