@@ -49,7 +49,9 @@ const engine::Texture& EarthPicture() {
         if (in) {
             std::ostringstream bytes;
             bytes << in.rdbuf();
-            if (auto decoded = engine::DecodeImage(bytes.str(), error)) return std::move(*decoded);
+            auto decoded = engine::DecodeImage(bytes.str());
+            if (decoded) return std::move(*decoded);
+            error = decoded.Error();
         }
         engine::Log::Warning("No map of the Earth at " + path + " (" + error + "; install xplanet-images); the globe shows a painted one");
         return PaintGlobe();

@@ -100,6 +100,21 @@ Object* AddShade(Object* canvas, const std::string& name) {
     return o;
 }
 
+// A row of buttons along the bottom of a panel, one per caption, side by side.
+std::vector<engine::Button*> ButtonRow(Object* panel, const std::vector<std::pair<std::string, std::string>>& buttons) {
+    Object* row = ui::Node(panel, "Buttons", {0, 0}, {1, 0}, {0.5f, 0}, {0, 20}, {-80, 120});
+    std::vector<engine::Button*> out;
+    const float n = static_cast<float>(buttons.size());
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const float at = static_cast<float>(i);
+        Object* b = ui::Node(row, buttons[i].first, {at / n, 0}, {(at + 1) / n, 1}, {0.5f, 0.5f}, {0, 0}, {-20, 0});
+        ui::Picture(b, ui::kNight);
+        ui::Label(b, "Caption", buttons[i].second, 34, ui::kGold);
+        out.push_back(ui::Tappable(b));
+    }
+    return out;
+}
+
 // One collapsible group of the options list, with its header toggle and arrow.
 DropMenu* AddGroup(Object* list, const std::string& name, const std::string& caption,
                    const std::vector<std::shared_ptr<Trip>>& trips, bool isCruise) {
@@ -186,7 +201,10 @@ void BuildMenuScene(engine::Scene& scene) {
     // --- panels ---
     MenuBase* options = AddPanel(canvas, "OptionsMenu", MenuTypes::OptionsMenu, {-1, 0, 0}, kFooter);
     Title(&options->GetObject(), "Destinos");
-    Object* view = ui::Fill(&options->GetObject(), "Scroll", 40, 20, 40, 130);
+    const auto optionsButtons = ButtonRow(&options->GetObject(), {{"Favorites", "FAVORITOS"},
+                                                                 {"OptionsMenu2019", "DESTINOS 2019"},
+                                                                 {"Newsletter", "NEWSLETTER"}});
+    Object* view = ui::Fill(&options->GetObject(), "Scroll", 40, 160, 40, 130);
     auto* scroll = view->Add<engine::ScrollView>();
     Object* list = ui::Node(view, "List", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0});
     auto* listLayout = list->Add<engine::VerticalLayout>();
@@ -200,6 +218,15 @@ void BuildMenuScene(engine::Scene& scene) {
     cruisesGroup->otherDropMenu = {tripsGroup};
     cruisesGroup->toggleSprite = {tripsGroup->GetObject().FindPath("Header")->Find<ToggleSprite>()};
 
+    // Later siblings draw above and take touches first: the second options menu opens over the
+    // first, the favourites over either, a trip over the list it was chosen from.
+    MenuBase* options2019 = AddPanel(canvas, "OptionsMenu2019", MenuTypes::OptionsMenu2019, {-1, 0, 0}, kFooter);
+    Title(&options2019->GetObject(), "Destinos 2019");
+    const auto options2019Buttons = ButtonRow(&options2019->GetObject(), {{"Favorites", "FAVORITOS"},
+                                                                         {"Newsletter", "NEWSLETTER"}});
+    MenuBase* favorites = AddPanel(canvas, "Favorites", MenuTypes::Favorites, {1, 0, 0}, kFooter);
+    Title(&favorites->GetObject(), "Favoritos");
+
     MenuBase* tripView = AddPanel(canvas, "TripView", MenuTypes::TripView, {1, 0, 0}, kFooter);
     auto* tripMenu = tripView->GetObject().Add<TripMenu>();
     Title(&tripView->GetObject(), "Viagem");
@@ -208,10 +235,6 @@ void BuildMenuScene(engine::Scene& scene) {
     auto* mediaCaption = ui::Label(media, "Caption", "VIDEO", 44, ui::kNight);
     ui::Tappable(media);
 
-    MenuBase* options2019 = AddPanel(canvas, "OptionsMenu2019", MenuTypes::OptionsMenu2019, {-1, 0, 0}, kFooter);
-    Title(&options2019->GetObject(), "Destinos 2019");
-    MenuBase* favorites = AddPanel(canvas, "Favorites", MenuTypes::Favorites, {1, 0, 0}, kFooter);
-    Title(&favorites->GetObject(), "Favoritos");
     MenuBase* month = AddPanel(canvas, "Month", MenuTypes::Month, {1, 0, 0}, kFooter);
     Title(&month->GetObject(), "Melhores meses");
 
@@ -235,26 +258,6 @@ void BuildMenuScene(engine::Scene& scene) {
         fields->logo = ui::Picture(ui::Node(&row, "Logo", {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {65, 0}, {90, 90}), ui::kGold, "icons/bell.png");
     };
 
-    MenuBase* newsletter = AddPanel(canvas, "Newsletter", MenuTypes::secondary, {0, -1, 0});
-    Title(&newsletter->GetObject(), "Newsletter");
-    auto* subscribe = newsletter->GetObject().Add<MenuSubscribe>();
-    Object* send = ui::Node(&newsletter->GetObject(), "Send", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 80}, {420, 120});
-    ui::Picture(send, ui::kGold);
-    ui::Label(send, "Caption", "ENVIAR", 44, ui::kNight);
-    subscribe->buttonSendConfirm = ui::Tappable(send);
-    Object* closeNewsletter = ui::Node(&newsletter->GetObject(), "Close", {1, 1}, {1, 1}, {0.5f, 0.5f}, {-70, -70}, {100, 100});
-    ui::Label(closeNewsletter, "X", "X", 48);
-    auto* closeNewsletterButton = ui::Tappable(closeNewsletter);
-
-    MenuBase* error = AddPanel(canvas, "ErrorConection", MenuTypes::secondary, {0, -1, 0});
-    Title(&error->GetObject(), "Sem conexão");
-    ui::Label(ui::Fill(&error->GetObject(), "Message", 60, 300, 60, 200), "Text",
-              "Não foi possível falar com o servidor. Verifique sua conexão e tente de novo.", 38);
-    Object* closeError = ui::Node(&error->GetObject(), "Close", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 80}, {420, 120});
-    ui::Picture(closeError, ui::kGold);
-    ui::Label(closeError, "Caption", "OK", 44, ui::kNight);
-    auto* closeErrorButton = ui::Tappable(closeError);
-
     Object* footerObject = ui::Node(canvas, "Footer", {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, kFooter});
     footerObject->Deactivate();
     ui::Picture(footerObject, ui::kNight)->catchesTouches = true;
@@ -267,10 +270,32 @@ void BuildMenuScene(engine::Scene& scene) {
     ui::Label(monthButton, "Caption", "MELHORES MESES", 34, ui::kGold);
     auto* monthTap = ui::Tappable(monthButton);
 
-    // --- covers and router ---
+    // --- dialogs, covers and router ---
+    // Each dialog lies above its dimming layer, and both above the panels and the footer, so
+    // that the dialog's own buttons are what a touch reaches.
     Object* fade = AddShade(canvas, "Fade");
-    Object* fadeUrl = AddShade(canvas, "FadeUrl");
+    MenuBase* newsletter = AddPanel(canvas, "Newsletter", MenuTypes::secondary, {0, -1, 0});
+    Title(&newsletter->GetObject(), "Newsletter");
+    auto* subscribe = newsletter->GetObject().Add<MenuSubscribe>();
+    Object* send = ui::Node(&newsletter->GetObject(), "Send", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 80}, {420, 120});
+    ui::Picture(send, ui::kGold);
+    ui::Label(send, "Caption", "ENVIAR", 44, ui::kNight);
+    subscribe->buttonSendConfirm = ui::Tappable(send);
+    Object* closeNewsletter = ui::Node(&newsletter->GetObject(), "Close", {1, 1}, {1, 1}, {0.5f, 0.5f}, {-70, -70}, {100, 100});
+    ui::Label(closeNewsletter, "X", "X", 48);
+    auto* closeNewsletterButton = ui::Tappable(closeNewsletter);
+
     Object* fadeError = AddShade(canvas, "FadeErrorConection");
+    MenuBase* error = AddPanel(canvas, "ErrorConection", MenuTypes::secondary, {0, -1, 0});
+    Title(&error->GetObject(), "Sem conexão");
+    ui::Label(ui::Fill(&error->GetObject(), "Message", 60, 300, 60, 200), "Text",
+              "Não foi possível falar com o servidor. Verifique sua conexão e tente de novo.", 38);
+    Object* closeError = ui::Node(&error->GetObject(), "Close", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 80}, {420, 120});
+    ui::Picture(closeError, ui::kGold);
+    ui::Label(closeError, "Caption", "OK", 44, ui::kNight);
+    auto* closeErrorButton = ui::Tappable(closeError);
+
+    Object* fadeUrl = AddShade(canvas, "FadeUrl");
 
     Object* popUpHolder = ui::Fill(canvas, "PopUp");
     auto* popUp = popUpHolder->Add<PopUp>();
@@ -347,4 +372,9 @@ void BuildMenuScene(engine::Scene& scene) {
     closeNewsletterButton->onClick.Add([m] { if (m) m->CloseSubscribe(); });
     closeErrorButton->onClick.Add([m] { if (m) m->CloseErrorConection(); });
     monthTap->onClick.Add([m] { if (m) m->OpenMonth(); });
+    for (const auto& row : {optionsButtons, options2019Buttons}) {
+        row[0]->onClick.Add([m] { if (m) m->OpenFavoritesMenu(); });
+        row.back()->onClick.Add([m] { if (m) m->OpenSubscribe(); });
+    }
+    optionsButtons[1]->onClick.Add([m] { if (m) m->OpenMainMenu2019(); });
 }

@@ -33,7 +33,8 @@ const char* MenuName(MenuTypes type) {
 }
 
 // The developer's lead actions, on an object kept across loads that users never see. Each
-// waits (in real time: the answers come over the network) for its result and prints it.
+// runs frames (in real time: the answers come over the network) until its first answer,
+// whatever it is, and prints the result or says what failed.
 std::string RunDevAction(const std::string& action, std::ostream& out) {
     auto& rt = engine::Runtime::Current();
     engine::Object* holder = rt.GetScenes().Kept().FindPath("Developer");
@@ -46,17 +47,20 @@ std::string RunDevAction(const std::string& action, std::ostream& out) {
     const bool wantsTrips = action == "get-trips";
     if (wantsTrips) dev->trips.reset();
     else dev->leeds.reset();
+    engine::Handle<BlogAPI::TripController> handle = dev;
     dev->CallMethod(method);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (!(wantsTrips ? dev->trips.has_value() : dev->leeds.has_value())) {
+    while (handle && handle->IsWaiting()) {
         if (std::chrono::steady_clock::now() > deadline) return "dev " + action + " got no answer within 15 s; see the log";
         rt.Frame();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    if (!handle) return "dev " + action + ": the developer object went away";
+    if (!handle->GetLastError().empty()) return "dev " + action + " failed: " + handle->GetLastError();
     if (wantsTrips) {
-        for (const net::TripData& trip : *dev->trips) out << trip.id << " " << trip.name << "\n";
+        for (const net::TripData& trip : *handle->trips) out << trip.id << " " << trip.name << "\n";
     } else {
-        for (const net::LeedData& lead : *dev->leeds) out << net::ToJson(lead).value_or("{}") << "\n";
+        for (const net::LeedData& lead : *handle->leeds) out << net::ToJson(lead).value_or("{}") << "\n";
     }
     return {};
 }
@@ -83,18 +87,5 @@ void RegisterScriptFeatures(ScriptRunner& runner) {
         if (auto* button = o.Find<engine::Button>(); button && !button->interactable) facts.emplace_back("not interactable");
         if (auto* image = o.Find<engine::Image>(); image && !image->sprite.path.empty()) facts.push_back("sprite=" + image->sprite.path);
         if (auto* manager = o.Find<MenuManagment>()) facts.push_back(std::string("menu=") + MenuName(manager->currentMenu));
-    });
-    runner.AddTapper([](engine::Object& o, std::string& error) {
-        if (auto* button = o.Find<engine::Button>()) {
-            if (!button->interactable || !button->IsActiveAndEnabled()) error = "the button at \"" + o.GetName() + "\" is not interactable now";
-            else button->Click();
-            return true;
-        }
-        if (auto* toggle = o.Find<engine::Toggle>()) {
-            if (!toggle->interactable || !toggle->IsActiveAndEnabled()) error = "the toggle at \"" + o.GetName() + "\" is not interactable now";
-            else toggle->SetIsOn(!toggle->IsOn());
-            return true;
-        }
-        return false;
     });
 }

@@ -2,11 +2,16 @@
 
 #include <charconv>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
 #include "engine/Runtime.h"
 #include "engine/Settings.h"
+#include "engine/ui/UiControl.h"
+#include "engine/ui/UiHitTest.h"
+#include "engine/ui/UiInput.h"
+#include "engine/ui/UiRect.h"
 #include "engine/UsageEvents.h"
 
 namespace {
@@ -92,10 +97,7 @@ std::string ScriptRunner::RunLine(const std::string& raw) {
         if (argument.empty()) return "tap needs an object path";
         engine::Object* target = Find(argument);
         if (target == nullptr) return "no object at \"" + argument + "\"";
-        std::string error;
-        for (auto& tapper : tappers_)
-            if (tapper(*target, error)) return error;
-        return "\"" + argument + "\" holds no button or toggle";
+        return Tap(*target, argument);
     }
     if (command == "dump") {
         if (argument.empty()) {
@@ -127,6 +129,59 @@ std::string ScriptRunner::RunLine(const std::string& raw) {
     for (auto& [name, handler] : commands_)
         if (name == command) return handler(argument, out_);
     return "unknown command \"" + command + "\"";
+}
+
+std::string ScriptRunner::PathOf(const engine::Object& object) {
+    std::string path = object.GetName();
+    for (const engine::Object* o = object.GetParent(); o != nullptr; o = o->GetParent()) path = o->GetName() + "/" + path;
+    if (const engine::Scene* scene = object.GetScene()) path = scene->GetName() + "/" + path;
+    return path;
+}
+
+std::string ScriptRunner::Tap(engine::Object& target, const std::string& path) {
+    const engine::Handle<engine::Object> object = &target;
+    const engine::Handle<engine::UiControl> control = target.Find<engine::UiControl>();
+    if (!control || engine::RectOf(target) == nullptr) return "\"" + path + "\" holds no button or toggle";
+    if (runtime_.GetScenes().FindAll<engine::UiInput>().empty()) return "no loaded scene takes touches (it has no UiInput)";
+    auto centre = [&] {
+        const engine::UiBox box = engine::RectOf(*object)->WorldRect();
+        return engine::Vec2{box.x + box.width / 2, box.y + box.height / 2};
+    };
+    // Like a finger, wait until the element is shown, takes touches and has stopped moving.
+    const double giveUp = runtime_.GetClock().Time() + kTapPatience;
+    std::optional<engine::Vec2> before;
+    engine::Vec2 at;
+    engine::UiHit hit;
+    for (;;) {
+        if (!object || !control) return "\"" + path + "\" went away before it could be touched";
+        at = centre();
+        hit = engine::UiHitTest::Probe(runtime_.GetScenes(), at);
+        const bool resting = before && before->x == at.x && before->y == at.y;
+        if (hit.control == control.Get() && resting) break;
+        if (runtime_.GetClock().Time() >= giveUp) break;
+        before = at;
+        runtime_.Frame();
+    }
+    if (hit.control != control.Get()) {
+        std::ostringstream why;
+        const engine::Vec2 screen{static_cast<float>(runtime_.GetScreen().Width()), static_cast<float>(runtime_.GetScreen().Height())};
+        if (!object->IsActiveInTree()) why << "\"" << path << "\" is not shown, so no touch reaches it";
+        else if (!control->interactable || !control->IsActiveAndEnabled()) why << "\"" << path << "\" is not interactable now";
+        else if (at.x < 0 || at.y < 0 || at.x > screen.x || at.y > screen.y)
+            why << "the centre of \"" << path << "\" (" << at.x << ", " << at.y << ") is off the screen";
+        else {
+            why << "the touch at (" << at.x << ", " << at.y << ") for \"" << path << "\" ";
+            if (hit.object == nullptr) why << "reached nothing that takes touches";
+            else why << "was caught by \"" << PathOf(*hit.object) << "\"";
+        }
+        return why.str();
+    }
+    auto& input = runtime_.GetInput();
+    input.Queue({.id = 0, .position = at, .phase = engine::TouchPhase::Began});
+    runtime_.Frame();
+    input.Queue({.id = 0, .position = at, .phase = engine::TouchPhase::Ended});
+    runtime_.Frame();
+    return {};
 }
 
 void ScriptRunner::Dump(const engine::Object& object, int depth) {

@@ -5,8 +5,11 @@
 // Drives the app without a window, one command a line ("#" starts a comment):
 //   wait SECONDS   run frames for that much frame-clock time
 //   frames N       run N frames
-//   tap PATH       click the button or toggle at that object path ("Menu/Canvas/Header/MenuButton";
-//                  the first part may name a loaded scene or a root object)
+//   tap PATH       touch the button or toggle at that object path at its centre, as a finger
+//                  would, through hit testing ("Menu/Canvas/Header/MenuButton"; the first part
+//                  may name a loaded scene or a root object). It first lets the element come to
+//                  rest where a touch reaches it (up to 2 s), then presses and lifts over two
+//                  frames; it fails, naming what took the touch, when the element is not reached.
 //   back           press the device's back key and run a frame
 //   dump [PATH]    print the subtree (all loaded scenes when no path is given)
 //   settings       print the stored settings
@@ -26,15 +29,12 @@ class ScriptRunner {
 public:
     // What `dump` says about an object beyond its name and active flag, e.g. text="…".
     using Describer = std::function<void(const engine::Object&, std::vector<std::string>& facts)>;
-    // Clicks the object when it holds something tappable; false when it holds nothing.
-    using Tapper = std::function<bool(engine::Object&, std::string& error)>;
     // An extra command: gets the rest of the line, returns an error or empty.
     using Command = std::function<std::string(const std::string& arguments, std::ostream& out)>;
 
     ScriptRunner(engine::Runtime& runtime, std::ostream& out);
 
     void AddDescriber(Describer describer) { describers_.push_back(std::move(describer)); }
-    void AddTapper(Tapper tapper) { tappers_.push_back(std::move(tapper)); }
     void AddCommand(std::string name, Command command);
 
     int Run(std::istream& script, const std::string& scriptName = "script");
@@ -43,13 +43,18 @@ public:
 
     // Finds an object by path across the loaded scenes and the objects kept across loads.
     engine::Object* Find(const std::string& path) const;
+    // How a script names an object: its scene, then the names down to it.
+    static std::string PathOf(const engine::Object& object);
+
+    // How long `tap` waits for its element to be reachable and at rest, in frame-clock seconds.
+    static constexpr double kTapPatience = 2.0;
 
 private:
     void Dump(const engine::Object& object, int depth);
+    std::string Tap(engine::Object& target, const std::string& path);
 
     engine::Runtime& runtime_;
     std::ostream& out_;
     std::vector<Describer> describers_;
-    std::vector<Tapper> tappers_;
     std::vector<std::pair<std::string, Command>> commands_;
 };

@@ -1,7 +1,9 @@
 // Content server client: a 256 MiB download through WebAPI against `curl -o` (speed and
 // peak memory, each measured in a child process with wait4's rusage), 1,000 small JSON GETs
-// through WebAPI with the frame loop running against a bare libcurl multi loop, and reading
-// a 100-post photo feed and a 10-post blog list into records against Boost.JSON's parse.
+// through WebAPI with the frame loop running against a bare libcurl multi loop, reading
+// a 100-post photo feed and a 10-post blog list into records against Boost.JSON's parse,
+// and the longest frame while ten 1600x900 PNG pictures arrive, decoded on the main thread
+// (workers: 0, as before the hand-over) or on worker threads.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <httplib.h>
@@ -13,9 +15,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <thread>
+
+#include <png.h>
 
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
+#include "engine/Workers.h"
 #include "net/BlogRecords.h"
 #include "net/Config.h"
 #include "net/InstagramRecords.h"
@@ -245,8 +251,61 @@ void BM_Records_BoostParseOnly(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations() * (FeedText().size() + BlogText().size())));
 }
 
+// A 1600x900 picture with enough detail that it compresses like a photo, not like a flat fill.
+void EnsurePictures() {
+    const fs::path folder = Server().DataDir() / "videos";
+    if (fs::exists(folder / "picture-9.png")) return;
+    fs::create_directories(folder);
+    constexpr int w = 1600, h = 900;
+    std::vector<uint8_t> rgb(size_t(w) * h * 3);
+    std::mt19937 random(3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
+            p[0] = uint8_t(x * 255 / w), p[1] = uint8_t(y * 255 / h), p[2] = uint8_t(random() & 0x3F);
+        }
+    for (int i = 0; i < 10; ++i) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = w, image.height = h, image.format = PNG_FORMAT_RGB;
+        const auto file = folder / ("picture-" + std::to_string(i) + ".png");
+        png_image_write_to_file(&image, file.c_str(), 0, rgb.data(), 0, nullptr);
+    }
+}
+
+void BM_TenPictures_LongestFrame(benchmark::State& state) {
+    if (!Server().IsRunning()) return state.SkipWithError(Server().Error().c_str());
+    EnsurePictures();
+    net::Config::SetCurrent(ServerConfig());
+    engine::Workers::Get().SetThreadCount(int(state.range(0)));
+    engine::RuntimeOptions options;
+    options.dataFolder = ScratchFolder() / "pictures";
+    engine::Runtime runtime(options);
+    runtime.GetScenes().AddToBuildList("Main", [](engine::Scene&) {});
+    runtime.GetScenes().LoadNow(0);
+    runtime.Frame();
+    double longest = 0;
+    for (auto _ : state) {
+        int done = 0;
+        for (int i = 0; i < 10; ++i)
+            net::WebAPI::Instance()->RequestTexture(
+                Server().BaseUrl() + "/videos/2019/picture-" + std::to_string(i) + ".png",
+                [&](net::RequestResult r) { done += r.success ? 1 : 100; });
+        while (done < 10) {
+            const auto start = std::chrono::steady_clock::now();
+            runtime.Frame();
+            longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (done != 10) return state.SkipWithError("a picture failed");
+    }
+    state.counters["longest_frame_ms"] = longest;
+    engine::Workers::Get().SetThreadCount(2);
+}
+
 }  // namespace
 
+BENCHMARK(BM_TenPictures_LongestFrame)->ArgName("workers")->Arg(0)->Arg(2)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Download_WebAPI)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Download_CurlCommand)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallGets_WebAPI)->Unit(benchmark::kMillisecond);

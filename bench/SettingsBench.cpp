@@ -11,6 +11,7 @@
 #include <sys/vfs.h>
 
 #include "engine/Settings.h"
+#include "shell/SettingsKeys.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ std::string_view Email(char (&buffer)[64], int64_t i) {
 void BM_SettingsWriteInt(benchmark::State& state) {
     auto store = engine::Settings::Open(g_folder.path / "write-int.db");
     int32_t i = 0;
-    for (auto _ : state) store->WriteInt("FirstAlert", ++i);
+    for (auto _ : state) store->WriteInt(SettingsKeys::kFirstAlert, ++i);
 }
 BENCHMARK(BM_SettingsWriteInt);
 
@@ -50,7 +51,7 @@ void BM_SettingsWriteText(benchmark::State& state) {
     auto store = engine::Settings::Open(g_folder.path / "write-text.db");
     char buffer[64];
     int64_t i = 0;
-    for (auto _ : state) store->WriteText("UserEmail", Email(buffer, ++i));
+    for (auto _ : state) store->WriteText(SettingsKeys::kUserEmail, Email(buffer, ++i));
 }
 BENCHMARK(BM_SettingsWriteText);
 
@@ -92,7 +93,7 @@ void BM_SqliteCommitInt(benchmark::State& state) {
     int32_t i = 0;
     for (auto _ : state) {
         ++i;
-        if (!db.Commit("FirstAlert", [i](sqlite3_stmt* s) { sqlite3_bind_int(s, 2, i); }))
+        if (!db.Commit(SettingsKeys::kFirstAlert, [i](sqlite3_stmt* s) { sqlite3_bind_int(s, 2, i); }))
             return state.SkipWithError("commit failed");
     }
 }
@@ -105,7 +106,7 @@ void BM_SqliteCommitText(benchmark::State& state) {
     int64_t i = 0;
     for (auto _ : state) {
         const std::string_view email = Email(buffer, ++i);
-        if (!db.Commit("UserEmail", [email](sqlite3_stmt* s) {
+        if (!db.Commit(SettingsKeys::kUserEmail, [email](sqlite3_stmt* s) {
                 sqlite3_bind_text(s, 2, email.data(), static_cast<int>(email.size()), SQLITE_STATIC);
             }))
             return state.SkipWithError("commit failed");
@@ -116,26 +117,27 @@ BENCHMARK(BM_SqliteCommitText);
 // A store shaped like the app's: its fixed keys plus a cached record per news picture.
 std::unique_ptr<engine::Settings> FilledStore(const char* name) {
     auto store = engine::Settings::Open(g_folder.path / name);
-    for (const char* key : {"LoginOK", "RemoveLogin", "FirstAlert", "ToFavorite", "isLogged"}) store->WriteInt(key, 1);
-    store->WriteText("UserName", "Ana Souza");
-    store->WriteText("UserEmail", "ana@example.com");
-    store->WriteText("Obj Name", "Globo");
-    store->WriteText("VideoToLoad", "/home/ana/.local/share/velunor/paris.mp4");
-    store->WriteText("blog_data", std::string(40000, 'b'));
-    store->WriteText("instagram_data", std::string(60000, 'i'));
-    for (int i = 0; i < 100; ++i) store->WriteText("media_feature_" + std::to_string(1000 + i), std::string(800, 'm'));
+    using namespace SettingsKeys;
+    for (const SettingsKey& key : {kLoginOK, kRemoveLogin, kFirstAlert, kToFavorite, kIsLogged}) store->WriteInt(key, 1);
+    store->WriteText(kUserName, "Ana Souza");
+    store->WriteText(kUserEmail, "ana@example.com");
+    store->WriteText(kObjName, "Globo");
+    store->WriteText(kVideoToLoad, "/home/ana/.local/share/velunor/paris.mp4");
+    store->WriteText(kBlogData, std::string(40000, 'b'));
+    store->WriteText(kInstagramData, std::string(60000, 'i'));
+    for (int i = 0; i < 100; ++i) store->WriteText(MediaFeatureKey(1000 + i), std::string(800, 'm'));
     return store;
 }
 
 void BM_SettingsReadInt(benchmark::State& state) {
     auto store = FilledStore("read-int.db");
-    for (auto _ : state) benchmark::DoNotOptimize(store->ReadInt("LoginOK"));
+    for (auto _ : state) benchmark::DoNotOptimize(store->ReadInt(SettingsKeys::kLoginOK));
 }
 BENCHMARK(BM_SettingsReadInt);
 
 void BM_SettingsReadText(benchmark::State& state) {
     auto store = FilledStore("read-text.db");
-    for (auto _ : state) benchmark::DoNotOptimize(store->ReadText("UserName"));
+    for (auto _ : state) benchmark::DoNotOptimize(store->ReadText(SettingsKeys::kUserName));
 }
 BENCHMARK(BM_SettingsReadText);
 

@@ -58,11 +58,11 @@ std::shared_ptr<const Texture> Resources::LoadPicture(std::string_view path) {
     if (path.empty()) return nullptr;
     if (auto it = pictures_.find(path); it != pictures_.end()) return it->second;
     std::shared_ptr<const Texture> picture;
-    std::string error;
+    std::string error = "no such file";
     if (auto bytes = ReadText(path)) {
-        if (auto decoded = DecodeImage(*bytes, error)) picture = std::make_shared<const Texture>(std::move(*decoded));
-    } else {
-        error = "no such file";
+        auto decoded = DecodeImage(*bytes);
+        if (decoded) picture = std::make_shared<const Texture>(std::move(*decoded));
+        else error = decoded.Error();
     }
     if (!picture) Log::Warning("The picture " + std::string(path) + " cannot be shown: " + error);
     pictures_.emplace(std::string(path), picture);

@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/UsageEvents.h"
+#include "engine/Workers.h"
 
 namespace engine {
 namespace {
@@ -51,6 +52,8 @@ void Runtime::Frame() {
     clock_.Advance();                     // 2
     input_.ReadQueued(clock_.Time());     // 3
     if (networkPump_) networkPump_();     // 4
+    settings_->Retry(clock_.Time());
+    Workers::Get().HandOver();            // 4, then what workers finished
     Lifecycle::RunStarts(*this);          // 5
     Lifecycle::RunUpdates(*this, false);  // 6
     scheduler_->ResumeDue();              // 7

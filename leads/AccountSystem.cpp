@@ -4,12 +4,14 @@
 #include "engine/Runtime.h"
 #include "engine/Settings.h"
 #include "net/Config.h"
+#include "shell/SettingsKeys.h"
+#include "net/Redact.h"
 
 AccountSystem::AccountSystem() : api(net::Config::Current().legacyApi) {}
 
 void AccountSystem::OnStarted() {
     engine::Log::Info("accountsystem start");
-    if (debug || GetRuntime().GetSettings().ReadInt("isLogged", 0) == 1) LoadNextScene();
+    if (debug || GetRuntime().GetSettings().ReadInt(SettingsKeys::kIsLogged, 0) == 1) LoadNextScene();
 }
 
 void AccountSystem::LoadNextScene() { GetRuntime().GetScenes().LoadNow(1); }
@@ -21,7 +23,7 @@ void AccountSystem::Login() {
     engine::Handle<AccountSystem> self = this;
     StartRoutine(Request(call, [self] {
         if (!self) return;
-        self->GetRuntime().GetSettings().WriteInt("isLogged", 1);
+        self->GetRuntime().GetSettings().WriteInt(SettingsKeys::kIsLogged, 1);
         self->LoadNextScene();
     }));
 }
@@ -44,7 +46,7 @@ void AccountSystem::forgotPassword() {
 engine::Routine AccountSystem::Request(std::shared_ptr<net::WebRequest> call, std::function<void()> action) {
     co_await engine::WaitFor(call);
     if (call->Error().empty()) {
-        engine::Log::Info(call->Body());
+        engine::Log::Info(net::RedactSecrets(call->Body()));
         if (action) action();
     } else {
         engine::Log::Error(call->Error());
@@ -54,5 +56,5 @@ engine::Routine AccountSystem::Request(std::shared_ptr<net::WebRequest> call, st
 void AccountSystem::ApplyResetSwitch() {
     if (!resetLogin) return;
     resetLogin = false;
-    GetRuntime().GetSettings().Erase("isLogged");
+    GetRuntime().GetSettings().Erase(SettingsKeys::kIsLogged);
 }

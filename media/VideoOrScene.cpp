@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "shell/PopUp.h"
+#include "shell/SettingsKeys.h"
 
 void VideoOrScene::OnCreated() {
     auto& screen = GetRuntime().GetScreen();
@@ -24,7 +25,7 @@ void VideoOrScene::CheckText(const std::string& name, const std::string& _tripNa
     videoName = name;
     tripName = _tripName;
     if (substr != "mp4") {
-        engine::Settings::Current().WriteText("Obj Name", name);
+        engine::Settings::Current().WriteText(SettingsKeys::kObjName, name);
         if (engine::Image* image = buttonImage.Get()) image->sprite = threeDSprite;
         if (engine::Text* caption = textButton.Get()) caption->text = "3D";
     } else {

@@ -67,7 +67,7 @@ struct PostData {
 struct BlogData {
     std::vector<PostData> data;
     // A bare list of posts, as the server answers.
-    static bool FromPostList(std::string_view json, BlogData& out, std::string* error = nullptr);
+    static engine::Result<> FromPostList(std::string_view json, BlogData& out);
 };
 
 struct MediaFeature {
@@ -109,8 +109,8 @@ inline std::string_view JsonKey(const PostData*, std::string_view field) {
 // Links are read only: a stored feed carries no links.
 inline bool JsonWrites(const PostData*, std::string_view field) { return field != "_links"; }
 
-inline bool BlogData::FromPostList(std::string_view json, BlogData& out, std::string* error) {
-    return FromJson(json, out.data, error);
+inline engine::Result<> BlogData::FromPostList(std::string_view json, BlogData& out) {
+    return FromJson(json, out.data);
 }
 
 }  // namespace net

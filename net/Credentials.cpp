@@ -8,27 +8,31 @@ namespace BlogAPI {
 
 std::optional<Credentials> Credentials::_credentials;
 
-void Credentials::GetCredentials(std::function<void(const Credentials&)> callback) {
+void Credentials::GetCredentials(std::function<void(const Credentials&)> callback,
+                                 std::function<void(const std::string& error)> failed) {
     if (_credentials) {
         callback(*_credentials);
         return;
     }
     net::WebAPI* api = net::WebAPI::Instance();
-    if (!api) return;
+    if (!api) {
+        if (failed) failed("no scene is loaded, so no request can be sent");
+        return;
+    }
     const net::Config& config = net::Config::Current();
     api->RequestJsonPOST(config.contentOrigin + "/wp-json/jwt-auth/v1/token", {},
                          {{"username", config.serviceUser}, {"password", config.servicePassword}},
-                         [callback = std::move(callback)](net::RequestResult result) {
-                             if (!result.success) {
-                                 engine::Log::Error("Could not get the service token: " + result.Text());
-                                 return;
-                             }
+                         [callback = std::move(callback), failed = std::move(failed)](net::RequestResult result) {
+                             auto fail = [&](const std::string& error) {
+                                 engine::Log::Error(error);
+                                 if (failed) failed(error);
+                             };
+                             if (!result.success) return fail("Could not get the service token: " + result.Text());
                              Credentials credentials;
-                             std::string error;
-                             if (!net::FromJson(result.Text(), credentials, &error) || credentials.token.empty()) {
-                                 engine::Log::Error("The service token answer cannot be read: " +
-                                                    (error.empty() ? std::string("it has no token") : error));
-                                 return;
+                             const auto read = net::FromJson(result.Text(), credentials);
+                             if (!read || credentials.token.empty()) {
+                                 return fail("The service token answer cannot be read: " +
+                                             (read ? std::string("it has no token") : read.Error()));
                              }
                              _credentials = credentials;
                              callback(credentials);

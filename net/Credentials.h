@@ -21,8 +21,9 @@ struct Credentials {
     static std::optional<Credentials> _credentials;
 
     // Calls `callback` at once when this run has a token; else asks for one and calls it on
-    // success. A failure is logged and `callback` never runs.
-    static void GetCredentials(std::function<void(const Credentials&)> callback);
+    // success. A failure is logged and `callback` never runs; `failed`, when given, hears it.
+    static void GetCredentials(std::function<void(const Credentials&)> callback,
+                               std::function<void(const std::string& error)> failed = {});
     // The one header pair of lead requests.
     net::Pairs BearerHeader() const { return {{"Authorization", "Bearer " + token}}; }
 };

@@ -53,7 +53,4 @@ BOOST_DESCRIBE_STRUCT(CaptionData, (), (id, text, created_time, from))
 BOOST_DESCRIBE_STRUCT(InstagramPostData, (), (id, user, images, caption, created_time, type, link))
 BOOST_DESCRIBE_STRUCT(InstagramData, (), (data))
 
-// The photo service writes times as decimal text.
-inline bool JsonNumberAsText(const InstagramPostData*, std::string_view field) { return field == "created_time"; }
-
 }  // namespace net

@@ -4,12 +4,16 @@
 // Point p; if (net::FromJson(R"({"x":1})", p)) ...;  auto text = net::ToJson(p);
 //
 // One reader and one writer for every described record. Reading: keys a record does not
-// declare are ignored, a missing key (or null) keeps the field's default, a wrong type or
-// an integer outside 32 bits fails the whole read and leaves the target unchanged. Writing
-// follows declaration order. Two customisation points, found by argument lookup:
+// declare are ignored, a missing key (or null) keeps the field's default. Servers differ in
+// how they spell a value, so a field of another but convertible shape is converted rather
+// than failing the whole answer: a whole number from decimal text ("12"), a text from a
+// whole number, a flag from 0/1 or "1"/"0"/"true"/"false"/"", and an empty custom field
+// (false, "" or [] where a record, list, number or text belongs) reads as empty. What
+// cannot be converted (an integer outside 32 bits, a fraction, "12a", an object for a
+// number) fails the whole read and leaves the target unchanged. Writing follows
+// declaration order. Two customisation points, found by argument lookup:
 //   std::string_view JsonKey(const T*, std::string_view field)  // a key other than the name
 //   bool JsonWrites(const T*, std::string_view field)           // false: read only
-//   bool JsonNumberAsText(const T*, std::string_view field)     // an integer may come as "123"
 // Boost.JSON refuses invalid UTF-8 when parsing; the writer refuses it too, so no invalid
 // text reaches stored settings.
 #include <boost/describe.hpp>
@@ -24,6 +28,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/Result.h"
 #include "engine/Utf16.h"
 
 namespace net {
@@ -34,8 +39,6 @@ template <class T>
 std::string_view JsonKey(const T*, std::string_view field) { return field; }
 template <class T>
 bool JsonWrites(const T*, std::string_view) { return true; }
-template <class T>
-bool JsonNumberAsText(const T*, std::string_view) { return false; }
 
 template <class T> struct IsVector : std::false_type {};
 template <class E> struct IsVector<std::vector<E>> : std::true_type {};
@@ -56,13 +59,7 @@ bool WritesField(std::string_view field) {
     return JsonWrites(static_cast<const T*>(nullptr), field);
 }
 
-template <class T>
-bool NumberAsText(std::string_view field) {
-    using json_detail::JsonNumberAsText;
-    return JsonNumberAsText(static_cast<const T*>(nullptr), field);
-}
-
-// A 32-bit number written as decimal text, as some services send times.
+// A 32-bit number written as decimal text, as some services send times and ids.
 inline bool ReadNumberText(const boost::json::value& v, int32_t& out) {
     if (!v.is_string()) return false;
     const auto& s = v.get_string();
@@ -80,6 +77,12 @@ inline bool ReadNumberText(const boost::json::value& v, int32_t& out) {
     return true;
 }
 
+// What custom-field layers send for a field that holds nothing.
+inline bool IsEmptyField(const boost::json::value& v) {
+    return (v.is_bool() && !v.get_bool()) || (v.is_string() && v.get_string().empty()) ||
+           (v.is_array() && v.get_array().empty());
+}
+
 template <class T>
 bool Read(const boost::json::value& v, T& out, std::string& error, std::string_view where) {
     auto fail = [&](const char* expected) {
@@ -87,18 +90,26 @@ bool Read(const boost::json::value& v, T& out, std::string& error, std::string_v
         return false;
     };
     if constexpr (std::is_same_v<T, bool>) {
-        if (!v.is_bool()) return fail("true or false");
-        out = v.get_bool();
+        if (v.is_bool()) out = v.get_bool();
+        else if (v.is_int64() && (v.get_int64() == 0 || v.get_int64() == 1)) out = v.get_int64() == 1;
+        else if (v.is_string() && (v.get_string() == "1" || v.get_string() == "true")) out = true;
+        else if (v.is_string() && (v.get_string() == "0" || v.get_string() == "false" || v.get_string().empty())) out = false;
+        else return fail("true or false");
         return true;
     } else if constexpr (std::is_same_v<T, int32_t>) {
         constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
         if (v.is_int64() && v.get_int64() >= lo && v.get_int64() <= hi) out = int32_t(v.get_int64());
         else if (v.is_uint64() && v.get_uint64() <= uint64_t(hi)) out = int32_t(v.get_uint64());
+        else if (v.is_string() && !v.get_string().empty()) return ReadNumberText(v, out) || fail("a whole number of 32 bits");
+        else if (IsEmptyField(v)) out = 0;
         else return fail("a whole number of 32 bits");
         return true;
     } else if constexpr (std::is_same_v<T, std::string>) {
-        if (!v.is_string()) return fail("a text");
-        out.assign(v.get_string().data(), v.get_string().size());
+        if (v.is_string()) out.assign(v.get_string().data(), v.get_string().size());
+        else if (v.is_int64()) out = std::to_string(v.get_int64());
+        else if (v.is_uint64()) out = std::to_string(v.get_uint64());
+        else if (IsEmptyField(v)) out.clear();
+        else return fail("a text");
         return true;
     } else if constexpr (IsOptional<T>::value) {
         typename T::value_type value{};
@@ -106,7 +117,11 @@ bool Read(const boost::json::value& v, T& out, std::string& error, std::string_v
         out = std::move(value);
         return true;
     } else if constexpr (IsVector<T>::value) {
-        if (!v.is_array()) return fail("a list");
+        if (!v.is_array()) {
+            if (!IsEmptyField(v)) return fail("a list");
+            out.clear();
+            return true;
+        }
         const auto& array = v.get_array();
         out.clear();
         out.reserve(array.size());
@@ -117,7 +132,11 @@ bool Read(const boost::json::value& v, T& out, std::string& error, std::string_v
         return true;
     } else {
         static_assert(boost::describe::has_describe_members<T>::value, "describe the record");
-        if (!v.is_object()) return fail("an object");
+        if (!v.is_object()) {
+            if (!IsEmptyField(v)) return fail("an object");
+            out = T{};
+            return true;
+        }
         const auto& object = v.get_object();
         bool ok = true;
         boost::mp11::mp_for_each<boost::describe::describe_members<T, boost::describe::mod_public>>([&](auto member) {
@@ -125,13 +144,6 @@ bool Read(const boost::json::value& v, T& out, std::string& error, std::string_v
             const std::string_view key = KeyOf<T>(member.name);
             const auto* value = object.if_contains(key);
             if (!value || value->is_null()) return;
-            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(out.*member.pointer)>, int32_t>) {
-                if (value->is_string() && NumberAsText<T>(member.name)) {
-                    ok = ReadNumberText(*value, out.*member.pointer);
-                    if (!ok) error = std::string(key) + " must be a whole number of 32 bits";
-                    return;
-                }
-            }
             ok = Read(*value, out.*member.pointer, error, key);
         });
         return ok;
@@ -175,9 +187,9 @@ bool Write(const T& in, boost::json::value& v) {
 
 }  // namespace json_detail
 
-// Reads `text` into `out`; on failure `out` is unchanged and `error` (if given) says why.
+// Reads `text` into `out`; on failure `out` is unchanged and the result says why.
 template <class T>
-bool FromJson(std::string_view text, T& out, std::string* error = nullptr) {
+engine::Result<> FromJson(std::string_view text, T& out) {
     boost::system::error_code ec;
     // The parsed tree lives only for this read; a monotonic buffer saves its allocations.
     unsigned char buffer[4096];
@@ -190,11 +202,10 @@ bool FromJson(std::string_view text, T& out, std::string* error = nullptr) {
         T value{};
         if (json_detail::Read(root, value, why, {})) {
             out = std::move(value);
-            return true;
+            return engine::Result<>::Ok();
         }
     }
-    if (error) *error = why;
-    return false;
+    return engine::Failure(why);
 }
 
 // The record as JSON text; empty when a text in it is not valid UTF-8.

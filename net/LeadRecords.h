@@ -3,6 +3,9 @@
 // if (net::FromJson(answer, leads) && !leads.empty()) Use(leads[0].acf.email);
 // form.emplace_back("viagens", net::JoinTripIds({2, 3}));   // "2,3"
 //
+// Custom-field layers write empty fields as false or "", a lead without fields as
+// "acf": [] and numbers as text; the reader takes all of them (see JsonRecord.h).
+//
 // Lead and trip-term records of the content server.
 #include <cstdint>
 #include <string>
@@ -63,8 +66,8 @@ struct TripData {
 
 struct LeedsData {
     std::vector<LeedData> tripData;
-    static bool FromLeadList(std::string_view json, LeedsData& out, std::string* error = nullptr) {
-        return FromJson(json, out.tripData, error);
+    static engine::Result<> FromLeadList(std::string_view json, LeedsData& out) {
+        return FromJson(json, out.tripData);
     }
 };
 
@@ -79,6 +82,31 @@ BOOST_DESCRIBE_STRUCT(LeedsData, (), (tripData))
 
 inline std::string_view JsonKey(const LeedData*, std::string_view field) {
     return field == "template_" ? std::string_view("template") : field;
+}
+
+// The answer of a lead write: WordPress answers the one lead as an object; a list of leads
+// is read as well.
+inline engine::Result<> ReadLeadAnswer(std::string_view json, std::vector<LeedData>& out) {
+    if (FromJson(json, out)) return engine::Result<>::Ok();
+    LeedData one;
+    auto single = FromJson(json, one);
+    if (!single) return single;
+    out = {std::move(one)};
+    return engine::Result<>::Ok();
+}
+
+// The leads whose e-mail is `email`, compared without regard to case as the site's database
+// does. A site without the e-mail filter answers every lead; this keeps only the user's.
+inline std::vector<LeedData> LeadsWithEmail(const std::vector<LeedData>& leads, std::string_view email) {
+    auto lower = [](std::string_view text) {
+        std::string out(text);
+        for (char& c : out) if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        return out;
+    };
+    std::vector<LeedData> mine;
+    for (const LeedData& lead : leads)
+        if (!email.empty() && lower(lead.acf.email) == lower(email)) mine.push_back(lead);
+    return mine;
 }
 
 // Trip ids in decimal joined by ",": {2, 3} gives "2,3", none gives "".

@@ -9,7 +9,9 @@
 #include "engine/Object.h"
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
+#include "engine/Workers.h"
 #include "net/Config.h"
+#include "net/VideoBody.h"
 
 namespace net {
 
@@ -37,6 +39,8 @@ WebAPI* WebAPI::Instance() {
     if (!_instance.Get()) _instance = api;
     return api;
 }
+
+std::filesystem::path WebAPI::VideosFolder() const { return GetRuntime().GetDataFolder() / "videos"; }
 
 std::filesystem::path WebAPI::ImagesFolder() const {
     std::string relative = imagesPath;
@@ -96,14 +100,20 @@ engine::Routine WebAPI::IERequestTexture(std::string uri, Callback callback) {
     co_await engine::WaitFor(request);
     RequestResult result;
     if (request->Succeeded()) {
-        std::string error;
-        if (auto texture = engine::DecodeImage(request->Body(), error)) {
+        // Decoding a large picture takes tens of milliseconds: a worker does it, and the
+        // texture is handed over in a later frame.
+        auto decode = engine::Workers::Get().Run<engine::Result<engine::Texture>>(
+            [body = request->Body()] { return engine::DecodeImage(body); });
+        request.reset();
+        co_await engine::WaitFor(decode);
+        auto texture = decode->Take();
+        if (texture) {
             result.success = true;
             result.data = std::move(*texture);
             std::error_code ec;
             std::filesystem::create_directories(ImagesFolder(), ec);
         } else {
-            result.data = uri + ": " + error;
+            result.data = uri + ": " + texture.Error();
         }
     } else {
         result.data = request->Error();
@@ -113,7 +123,8 @@ engine::Routine WebAPI::IERequestTexture(std::string uri, Callback callback) {
 
 engine::Routine WebAPI::IERequestDownloadVideo(std::string videoName, Pairs headerArgs, Progress progressChanged,
                                                Callback callback) {
-    const std::string url = videoBaseUrl + videoName;
+    // One path segment: a name with "?" or "#" must not fetch one file and save another.
+    const std::string url = videoBaseUrl + EscapePathSegment(videoName);
     if (!IsSafeFileName(videoName) || downloading_) {
         const std::string error = downloading_ ? "a download is already running; wait for it or stop it first"
                                                : "the video name \"" + videoName +
@@ -127,8 +138,12 @@ engine::Routine WebAPI::IERequestDownloadVideo(std::string videoName, Pairs head
     stopDownload = false;
     downloading_ = true;
     engine::Log::Info("Starting download on url: " + url);
-    const std::filesystem::path path = GetRuntime().GetDataFolder() / videoName;
-    auto request = WebRequest::Download(url, headerArgs, path);
+    // Videos have a folder of their own, so no name from the server can reach the app's
+    // own files (settings.db, config.json, events.jsonl).
+    const std::filesystem::path path = VideoPath(videoName);
+    std::error_code ec;
+    std::filesystem::create_directories(VideosFolder(), ec);
+    auto request = WebRequest::Download(url, headerArgs, path, CheckVideoBody);
     // Routines end by destruction when the object goes; the flag must not stay set then.
     struct Reset {
         WebAPI* api;
@@ -205,9 +220,8 @@ bool WebAPI::CheckFileExist(const std::string& fileName, engine::Texture& textur
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    std::string error;
     // A damaged file still counts as present; it shows as a 1x1 texture.
-    auto decoded = engine::DecodeImage(bytes.str(), error);
+    auto decoded = engine::DecodeImage(bytes.str());
     texture = decoded ? std::move(*decoded) : engine::Texture::Solid(1, 1, 0xffffffff);
     return true;
 }

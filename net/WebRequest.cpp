@@ -2,12 +2,16 @@
 
 #include <curl/curl.h>
 
+#include <boost/json.hpp>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <system_error>
 #include <unistd.h>
 
 #include "engine/Runtime.h"
+#include "net/Redact.h"
 
 namespace net {
 namespace {
@@ -19,7 +23,53 @@ std::string Escape(const std::string& text) {
     return out;
 }
 
+constexpr size_t kErrorBodyLimit = 16 * 1024;
+constexpr size_t kMessageLimit = 200;
+constexpr size_t kHeadBytes = 64;
+
+// Cuts at a character boundary of UTF-8.
+std::string Bounded(std::string_view text, size_t limit) {
+    if (text.size() <= limit) return std::string(text);
+    size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return std::string(text.substr(0, end)) + "…";
+}
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    return text;
+}
+
 }  // namespace
+
+std::string EscapePathSegment(const std::string& text) { return Escape(text); }
+
+std::string ServerMessage(std::string_view body) {
+    boost::system::error_code ec;
+    const boost::json::value root = boost::json::parse(body, ec);
+    if (!ec && root.is_object()) {
+        const auto& object = root.get_object();
+        for (const char* key : {"message", "error", "error_description"}) {
+            if (const auto* value = object.if_contains(key); value && value->is_string())
+                return Bounded(Trimmed(value->get_string()), kMessageLimit);
+        }
+        if (const auto* meta = object.if_contains("meta"); meta && meta->is_object()) {
+            if (const auto* value = meta->get_object().if_contains("error_message"); value && value->is_string())
+                return Bounded(Trimmed(value->get_string()), kMessageLimit);
+        }
+        return {};
+    }
+    std::string_view rest = body;
+    while (!rest.empty()) {
+        const size_t end = rest.find('\n');
+        const std::string_view line = Trimmed(rest.substr(0, end));
+        if (!line.empty()) return Bounded(line, kMessageLimit);
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+    }
+    return {};
+}
 
 std::string WithQuery(const std::string& uri, const Pairs& args) {
     if (args.empty()) return uri;
@@ -65,9 +115,10 @@ std::shared_ptr<WebRequest> WebRequest::PostForm(const std::string& url, const P
 }
 
 std::shared_ptr<WebRequest> WebRequest::Download(const std::string& url, const Pairs& headers,
-                                                 const std::filesystem::path& target) {
+                                                 const std::filesystem::path& target, BodyCheck check) {
     auto request = std::make_shared<WebRequest>(Private{});
     request->target_ = target;
+    request->check_ = std::move(check);
     // Beside the target, so the final rename stays on one file system.
     request->temporary_ = target.parent_path() /
                           ("." + target.filename().string() + ".download-" + std::to_string(getpid()));
@@ -136,8 +187,18 @@ size_t WebRequest::OnData(char* data, size_t size, size_t count, void* self) {
         curl_easy_getinfo(static_cast<CURL*>(request->easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         request->announced_ = length;
     }
+    if (!request->sawStatus_) {
+        request->sawStatus_ = true;
+        curl_easy_getinfo(static_cast<CURL*>(request->easy_), CURLINFO_RESPONSE_CODE, &request->status_);
+    }
     request->received_ += bytes;
-    if (request->file_) {
+    if (request->file_ && request->status_ >= 400) {
+        // An error page is read for its message, never written where a video goes.
+        if (request->body_.size() < kErrorBodyLimit)
+            request->body_.append(data, std::min(bytes, kErrorBodyLimit - request->body_.size()));
+    } else if (request->file_) {
+        if (request->head_.size() < kHeadBytes)
+            request->head_.append(data, std::min(bytes, kHeadBytes - request->head_.size()));
         if (std::fwrite(data, 1, bytes, request->file_) != bytes) {
             request->writeFailed_ = true;
             return 0;  // aborts the transfer with a write error
@@ -160,15 +221,22 @@ void WebRequest::Finish(int code) {
         if (writeFailed_) error_ = "cannot write " + temporary_.string() + ": the disk may be full";
         else error_ = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(static_cast<CURLcode>(code));
     } else if (status_ >= 400) {
-        error_ = "HTTP/1.1 " + std::to_string(status_) + " error";
+        const std::string message = RedactSecrets(ServerMessage(body_));
+        error_ = "HTTP/1.1 " + std::to_string(status_) + " error" + (message.empty() ? "" : ": " + message);
     } else if (announced_ >= 0 && received_ != static_cast<uint64_t>(announced_)) {
         error_ = "the answer ended after " + std::to_string(received_) + " of " + std::to_string(announced_) + " bytes";
     }
+    const char* contentType = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &contentType);
+    const std::string type = contentType ? contentType : "";
     Detach();
     if (file_) {
         const bool closed = std::fclose(file_) == 0;
         file_ = nullptr;
         if (error_.empty() && !closed) error_ = "cannot write " + temporary_.string() + ": the disk may be full";
+        if (error_.empty() && check_) {
+            if (auto checked = check_(head_, type); !checked) error_ = checked.Error();
+        }
         if (error_.empty()) {
             std::error_code ec;
             std::filesystem::rename(temporary_, target_, ec);

@@ -8,6 +8,8 @@
 // on a later frame. Cancel stops the transfer at once; a cancelled request never reads as
 // done. Redirects are followed (at most 5, http and https only), certificates are checked,
 // a connection must be made within 15 s and a transfer that moves no byte for 30 s fails.
+// An error status keeps the server's own message in the error text ("HTTP/1.1 403 error:
+// Senha incorreta."), bounded and with secrets redacted, so the text is safe to log.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -15,6 +17,10 @@
 #include <utility>
 #include <vector>
 
+#include <functional>
+#include <string_view>
+
+#include "engine/Result.h"
 #include "engine/Routine.h"
 
 namespace net {
@@ -28,15 +34,26 @@ std::string WithQuery(const std::string& uri, const Pairs& args);
 std::string FormBody(const Pairs& fields);
 // One path component: not empty, no "/" or "\", no "..", no NUL.
 bool IsSafeFileName(const std::string& name);
+// `text` escaped as one segment of a URL path: every byte but A-Z a-z 0-9 - . _ ~ as %XX.
+std::string EscapePathSegment(const std::string& text);
+// What the server said about an error: WordPress's JSON "message" (or "error", or the
+// photo service's meta.error_message), else the first line of the body; at most 200 bytes.
+std::string ServerMessage(std::string_view body);
+
+// Looks at a finished download's first bytes (up to 64) and its Content-Type before the
+// file is kept; a failure drops the file and fails the download with its text.
+using BodyCheck = std::function<engine::Result<>(std::string_view head, std::string_view contentType)>;
 
 class WebRequest : public engine::Waitable, public std::enable_shared_from_this<WebRequest> {
 public:
     static std::shared_ptr<WebRequest> Get(const std::string& url, const Pairs& headers);
     static std::shared_ptr<WebRequest> PostForm(const std::string& url, const Pairs& headers, const Pairs& form);
     // Streams the body to a temporary file beside `target`, renamed over it only when the
-    // body is complete; the temporary file is removed on failure or cancel.
+    // body is complete and passes `check`; the temporary file is removed on failure or
+    // cancel. A cut body with a length, or a cut chunked body, fails; a body with neither
+    // cannot be told from a whole one, which is what `check` is for.
     static std::shared_ptr<WebRequest> Download(const std::string& url, const Pairs& headers,
-                                                const std::filesystem::path& target);
+                                                const std::filesystem::path& target, BodyCheck check = {});
     // A request that fails with `error` at the next network step, without any transfer.
     static std::shared_ptr<WebRequest> Failed(std::string error);
 
@@ -51,7 +68,7 @@ public:
     // After done: success means no transfer error and a status below 400.
     bool Succeeded() const { return done_ && error_.empty(); }
     const std::string& Error() const { return error_; }
-    const std::string& Body() const { return body_; }  // empty for downloads
+    const std::string& Body() const { return body_; }  // for downloads, only an error's body
     long Status() const { return status_; }
     const std::string& Url() const { return url_; }
     // Received share of the announced length, 0 when no length was announced.
@@ -90,6 +107,9 @@ private:
     std::filesystem::path target_, temporary_;
     std::FILE* file_ = nullptr;
     bool writeFailed_ = false;
+    bool sawStatus_ = false;
+    std::string head_;
+    BodyCheck check_;
 };
 
 // The shared multi handle; its Pump is the runtime's network step. Requests register

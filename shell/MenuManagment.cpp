@@ -14,6 +14,7 @@
 #include "leads/MenuSubscribe.h"
 #include "media/VideoOrScene.h"
 #include "news/NewsMenu.h"
+#include "shell/SettingsKeys.h"
 #include "trips/Trip.h"
 #include "trips/TripMenu.h"
 
@@ -69,15 +70,15 @@ engine::Routine MenuManagment::StartUp() {
     instance = this;
     canvasTransform = GetObject().Find<engine::UiRect>();
     auto& settings = engine::Settings::Current();
-    if (settings.ReadInt("RemoveLogin") == 0) {
-        settings.WriteInt("LoginOK", 0);
-        settings.WriteText("UserName", "");
-        settings.WriteText("UserEmail", "");
-        settings.WriteInt("RemoveLogin", 1);
+    if (settings.ReadInt(SettingsKeys::kRemoveLogin) == 0) {
+        settings.WriteInt(SettingsKeys::kLoginOK, 0);
+        settings.WriteText(SettingsKeys::kUserName, "");
+        settings.WriteText(SettingsKeys::kUserEmail, "");
+        settings.WriteInt(SettingsKeys::kRemoveLogin, 1);
     }
     if (AR) co_return;
     shareSheet = GetObject().Find<engine::ShareSheet>();
-    if (settings.ReadInt("FirstAlert") == 0 && bellImage) CheckFirstAlert();
+    if (settings.ReadInt(SettingsKeys::kFirstAlert) == 0 && bellImage) CheckFirstAlert();
 
     if (MenuBase* options = Menu(1)) options->ToggleMenu(true);
     currentMenu = MenuTypes::OptionsMenu;
@@ -173,7 +174,7 @@ void MenuManagment::StateAfterNews(bool secondOptionsCounts) {
 void MenuManagment::OpenNewsMenu() {
     Toggle(newsMenu);
     if (engine::Image* bell = bellImage.Get()) bell->sprite = bellSprites[0];
-    engine::Settings::Current().WriteInt("FirstAlert", 1);
+    engine::Settings::Current().WriteInt(SettingsKeys::kFirstAlert, 1);
     if (activeNews) {
         activeNews = false;
         StateAfterNews(false);  // the news button does not look at the second options menu
@@ -186,8 +187,8 @@ void MenuManagment::OpenNewsMenu() {
 }
 
 void MenuManagment::OpenSubscribe() {
-    engine::UsageEvents::Current().Send(engine::Settings::Current().ReadInt("LoginOK") != 0 ? "Open_NewsLetterMenu"
-                                                                                          : "Open_LoginMenu");
+    const bool registered = engine::Settings::Current().ReadInt(SettingsKeys::kLoginOK) != 0;
+    engine::UsageEvents::Current().Send(registered ? "Open_NewsLetterMenu" : "Open_LoginMenu");
     Show(fade);
     Toggle(newLetterMenu);
 }

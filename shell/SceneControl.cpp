@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/Settings.h"
+#include "shell/SettingsKeys.h"
 
 void SceneControl::OnEnabled() {
     auto& screen = GetRuntime().GetScreen();
@@ -19,7 +20,7 @@ void SceneControl::OnDisabled() {
 }
 
 void SceneControl::OnStarted() {
-    const std::string wanted = engine::Settings::Current().ReadText("Obj Name");
+    const std::string wanted = engine::Settings::Current().ReadText(SettingsKeys::kObjName);
     dictionaryObj.clear();
     if (objNames.size() < objs.size())
         engine::Log::Warning("SceneControl on \"" + GetObject().GetName() + "\": " + std::to_string(objs.size()) +

@@ -16,7 +16,7 @@ AnimationState AnimationState::Fade(std::string name, double length, float from,
                 CanvasGroup* g = o.Find<CanvasGroup>();
                 if (g == nullptr) g = o.Add<CanvasGroup>();
                 g->alpha = from + (to - from) * p;
-            }, {}};
+            }, {}, AnimatedProperty::Opacity};
 }
 
 AnimationState AnimationState::Move(std::string name, double length, Vec3 from, Vec3 to) {
@@ -24,7 +24,7 @@ AnimationState AnimationState::Move(std::string name, double length, Vec3 from, 
                 const Vec3 at = Vec3::Lerp(from, to, p);
                 if (UiRect* r = RectOf(o)) r->SetLocalPosition(at);
                 else o.localPosition = at;
-            }, {}};
+            }, {}, AnimatedProperty::Position};
 }
 
 AnimationState AnimationState::Callback(std::string name, double length, std::function<void(Object&)> call) {
@@ -45,6 +45,7 @@ bool AnimationController::Play(std::string_view name) {
         Log::Warning("The animation controller of \"" + GetObject().GetName() + "\" has no state \"" + std::string(name) + "\"");
         return false;
     }
+    KeepEntry(it->animates);
     current_ = static_cast<int>(it - states_.begin());
     time_ = 0;
     try {
@@ -54,6 +55,34 @@ bool AnimationController::Play(std::string_view name) {
     }
     if (it->length <= 0) Finish();
     return true;
+}
+
+void AnimationController::KeepEntry(AnimatedProperty property) {
+    Object& o = GetObject();
+    if (property == AnimatedProperty::Opacity && !entryOpacity_) {
+        const CanvasGroup* g = o.Find<CanvasGroup>();
+        entryOpacity_ = g != nullptr ? g->alpha : 1.0f;
+    } else if (property == AnimatedProperty::Position && !entryPosition_) {
+        UiRect* r = RectOf(o);
+        entryPosition_ = r != nullptr ? r->LocalPosition() : o.localPosition;
+    }
+}
+
+void AnimationController::ReturnToEntry() {
+    current_ = -1;
+    Object& o = GetObject();
+    if (entryOpacity_)
+        if (CanvasGroup* g = o.Find<CanvasGroup>()) g->alpha = *entryOpacity_;
+    if (entryPosition_) {
+        if (UiRect* r = RectOf(o)) r->SetLocalPosition(*entryPosition_);
+        else o.localPosition = *entryPosition_;
+    }
+}
+
+void AnimationController::OnEnabled() {
+    // The first enabling is the entry itself; each later one starts from it again.
+    if (enabledBefore_) ReturnToEntry();
+    enabledBefore_ = true;
 }
 
 void AnimationController::OnFrame() {

@@ -5,8 +5,12 @@
 //
 // Plays named states authored per object. A state has a length and what it does to the object
 // at each moment (progress 0..1), and optionally a call when it ends. States advance in the
-// per-frame update; a state of length 0 applies its end at once.
+// per-frame update; a state of length 0 applies its end at once. When its object is activated
+// again, a controller returns to its entry pose: nothing plays, and what its states animate
+// (opacity, position) is as it was before the first state that animates it played, so a layer
+// faded out and hidden shows again as authored.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,11 +20,15 @@
 
 namespace engine {
 
+// What a state's `apply` changes, so that the controller can put it back.
+enum class AnimatedProperty { None, Opacity, Position };
+
 struct AnimationState {
     std::string name;
     double length = 0;
     std::function<void(Object&, float progress)> apply;
     std::function<void(Object&)> onEnd;
+    AnimatedProperty animates = AnimatedProperty::None;
 
     // Fades the object's canvas group (added when missing).
     static AnimationState Fade(std::string name, double length, float from, float to);
@@ -41,13 +49,21 @@ public:
     std::string CurrentState() const;
 
 protected:
+    void OnEnabled() override;
     void OnFrame() override;
 
 private:
     void Finish();
+    // Keeps the entry value of what the state animates, the first time one animates it.
+    void KeepEntry(AnimatedProperty property);
+    void ReturnToEntry();
+
     std::vector<AnimationState> states_;
     int current_ = -1;
     double time_ = 0;
+    bool enabledBefore_ = false;
+    std::optional<float> entryOpacity_;
+    std::optional<Vec3> entryPosition_;
 };
 
 }  // namespace engine

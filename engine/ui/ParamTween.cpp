@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <exception>
 #include <map>
 
+#include "engine/Barrier.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Runtime.h"
@@ -202,7 +202,7 @@ void ParamTween::Apply(Object& object, float k) {
     switch (kind_) {
         case Kind::Value: {
             const double value = fromValue_ + (toValue_ - fromValue_) * k;
-            if (!onUpdate_.empty()) Call(onUpdate_, updateTarget_.IsSet() ? updateTarget_ : object_, value);
+            if (!onUpdate_.empty()) Call("onupdate", onUpdate_, updateTarget_.IsSet() ? updateTarget_ : object_, value);
             break;
         }
         case Kind::Scale: object.localScale = from_ + (to_ - from_) * k; break;
@@ -216,21 +216,20 @@ void ParamTween::Apply(Object& object, float k) {
     }
 }
 
-void ParamTween::Call(const std::string& method, const Handle<Object>& target, const MethodArg& arg) {
-    Object* o = target.Get();
-    if (o == nullptr) return;
+void ParamTween::Call(const char* hook, const std::string& method, const Handle<Object>& target, const MethodArg& arg) {
     bool called = false;
-    for (size_t i = 0; i < o->ComponentCount(); ++i) {
+    Object* o = nullptr;
+    // A method may destroy its object, other tweened objects or this tween's object, or add
+    // components: the target is read again through its handle before each component.
+    for (size_t i = 0; (o = target.Get()) != nullptr && i < o->ComponentCount(); ++i) {
         Component* c = o->ComponentAt(i);
         if (!c->HasMethod(method)) continue;
         called = true;
-        try {
-            c->CallMethod(method, arg);
-        } catch (const std::exception& e) {
-            Log::Error("The tween call \"" + method + "\" failed: " + e.what());
-        }
+        const std::string objectName = o->GetName();  // the call may free the object
+        Barrier([&] { return "The tween \"" + name_ + "\"'s " + hook + " call \"" + method + "\" on \"" + objectName + "\""; },
+                [&] { c->CallMethod(method, arg); });
     }
-    if (!called && !warnedMissing_) {
+    if (!called && !warnedMissing_ && o != nullptr) {
         warnedMissing_ = true;
         Log::Warning("No component of \"" + o->GetName() + "\" has the method \"" + method + "\" that a tween calls");
     }
@@ -256,14 +255,18 @@ bool ParamTween::Step(double dt) {
     // The curve's exact end at the end of a pass (punch settles back to 0).
     const float k = passOver && ease_ != Ease::Punch ? (reverse_ ? 0.0f : 1.0f) : EaseValue(ease_, along);
     Apply(*object, k);
-    if (destroyed_ || !passOver) return !destroyed_;
-    if (loop_ == ParamLoop::None) running_ = false;
-    else {
+    // "onupdate" may have destroyed the object or this tween: it then ends without completing.
+    if (destroyed_ || !object_) return false;
+    if (!passOver) return true;
+    if (loop_ != ParamLoop::None) {
+        // A looping tween never completes: it starts its next pass.
         elapsed_ = std::max(0.0, elapsed_ - time_);
         if (loop_ == ParamLoop::PingPong) reverse_ = !reverse_;
+        return true;
     }
-    if (!onComplete_.empty()) Call(onComplete_, completeTarget_.IsSet() ? completeTarget_ : object_, {});
-    return running_ && !destroyed_;
+    running_ = false;
+    if (!onComplete_.empty()) Call("oncomplete", onComplete_, completeTarget_.IsSet() ? completeTarget_ : object_, {});
+    return false;
 }
 
 void ParamTween::AdvanceAll(Runtime& runtime, double dt) {

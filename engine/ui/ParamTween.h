@@ -11,10 +11,11 @@
 // Methods are the components' named methods (Component::RegisterMethod), called on every
 // component of the target object that has one. A tween is attached to its object: it can be
 // listed and destroyed, and ends silently with the object; it waits while the object is
-// inactive. Start values of scale and move tweens are read when the delay is over. With a
-// loop mode, "oncomplete" is called at the end of every pass. Tweens advance once per frame,
-// in the tween step after the modern tweens; one made during that step first moves in the
-// next frame.
+// inactive. Start values of scale and move tweens are read when the delay is over. A tween
+// with a loop mode never completes: it runs until it or its object is destroyed. Tweens
+// advance once per frame, in the tween step after the modern tweens; one made during that
+// step first moves in the next frame. A method that throws is logged and the step goes on; one
+// that destroys objects (its own included) is safe: the tween reads them again afterwards.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -104,7 +105,9 @@ private:
     void Apply(Object& object, float k);
     // Returns false when the tween is over.
     bool Step(double dt);
-    void Call(const std::string& method, const Handle<Object>& target, const MethodArg& arg);
+    // Calls a named method of the target's components; `hook` names it in the log. The step
+    // holds the tween, so its fields outlive the call.
+    void Call(const char* hook, const std::string& method, const Handle<Object>& target, const MethodArg& arg);
 
     Kind kind_ = Kind::Value;
     Handle<Object> object_;

@@ -74,8 +74,10 @@ std::vector<TextRun> ParseRichText(std::string_view text, float baseSize) {
         append(text.substr(i, open - i));
         const size_t close = text.find('>', open);
         if (close == std::string_view::npos) { append(text.substr(open)); break; }
-        const std::string tag = Lower(text.substr(open + 1, close - open - 1));
-        const std::string_view raw = text.substr(open + 1, close - open - 1);
+        // White space before the ">" is allowed ("</b >"), as lenient renderers allow it.
+        std::string_view raw = text.substr(open + 1, close - open - 1);
+        while (!raw.empty() && std::isspace(static_cast<unsigned char>(raw.back()))) raw.remove_suffix(1);
+        const std::string tag = Lower(raw);
         bool known = true;
         if (tag == "b") style.bold = true;
         else if (tag == "/b") style.bold = false;

@@ -2,8 +2,9 @@
 // auto runs = ParseRichText("<b>Olá</b><br><color=#ff0000>vermelho</color>", 14);
 // std::string plain = StripRichText("<i>a</i>");   // "a"
 //
-// The rich-text tags the app writes: b, i, color (a name or #rrggbb[aa]), size and br.
-// Anything else that looks like a tag is kept as text, so a "<" in a title shows as typed.
+// The rich-text tags the app writes: b, i, color (a name or #rrggbb[aa]), size and br, with
+// white space allowed before the ">" ("</b >"). Anything else that looks like a tag is kept
+// as text, so a "<" in a title shows as typed.
 #include <optional>
 #include <string>
 #include <string_view>

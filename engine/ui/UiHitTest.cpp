@@ -19,7 +19,7 @@ namespace {
 
 struct Hit {
     bool found = false;
-    UiControl* control = nullptr;   // null when a graphic caught the touch
+    UiHit what;   // its control is null when a graphic caught the touch
 };
 
 // Walks from the top of the drawing order down: children in reverse, then the object itself.
@@ -51,19 +51,19 @@ Hit Walk(Object& o, Vec2 point, std::optional<UiBox> clip, bool interactable) {
         Component* c = o.ComponentAt(i);
         if (!c->IsActiveAndEnabled()) continue;
         if (auto* control = dynamic_cast<UiControl*>(c)) {
-            if (interactable && control->interactable) return {true, control};
+            if (interactable && control->interactable) return {true, {&o, control}};
         } else if (auto* graphic = dynamic_cast<UiGraphic*>(c); graphic != nullptr && graphic->catchesTouches) {
             caught = true;
         }
     }
-    return caught ? Hit{true, nullptr} : Hit{};
+    return caught ? Hit{true, {&o, nullptr}} : Hit{};
 }
 
 }  // namespace
 
-UiControl* UiHitTest::FindIn(Canvas& canvas, Vec2 point) { return Walk(canvas.GetObject(), point, std::nullopt, true).control; }
+UiControl* UiHitTest::FindIn(Canvas& canvas, Vec2 point) { return Walk(canvas.GetObject(), point, std::nullopt, true).what.control; }
 
-UiControl* UiHitTest::Find(const SceneManager& scenes, Vec2 point) {
+UiHit UiHitTest::Probe(const SceneManager& scenes, Vec2 point) {
     std::vector<Canvas*> canvases;
     for (Canvas* c : scenes.FindAll<Canvas>())
         if (c->IsActiveAndEnabled()) canvases.push_back(c);
@@ -79,9 +79,9 @@ UiControl* UiHitTest::Find(const SceneManager& scenes, Vec2 point) {
     }
     for (Canvas* c : ordered) {
         Hit h = Walk(c->GetObject(), point, std::nullopt, true);
-        if (h.found) return h.control;
+        if (h.found) return h.what;
     }
-    return nullptr;
+    return {};
 }
 
 void UiInput::OnFrame() {

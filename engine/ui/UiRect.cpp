@@ -66,8 +66,10 @@ void UiRect::RefreshPlacement() {
         return;
     }
     const Vec2 ref = AnchorReference();
-    // A write to localPosition since the last refresh moves the anchored position.
-    if (placed_ && !(o.localPosition == lastPlaced_)) anchored_ = {o.localPosition.x - ref.x, o.localPosition.y - ref.y};
+    // A write to localPosition since the last refresh moves the anchored position. Before the
+    // first placement an object's position is its zero default unless someone wrote it.
+    const Vec3 previous = placed_ ? lastPlaced_ : Vec3{};
+    if (!(o.localPosition == previous)) anchored_ = {o.localPosition.x - ref.x, o.localPosition.y - ref.y};
     o.localPosition = {ref.x + anchored_.x, ref.y + anchored_.y, o.localPosition.z};
     lastPlaced_ = o.localPosition;
     placed_ = true;

@@ -6,7 +6,8 @@
 // The rectangle transform of a UI object. Its size and the place of its pivot follow from
 // the anchors within the parent's rectangle (the canvas's, at the root). The object's
 // localPosition is kept in step: writing localPosition (a tween, SetWorldPosition) moves
-// the anchored position, and a change of the parent's size moves the object.
+// the anchored position, and a change of the parent's size moves the object. A localPosition
+// written before the rectangle is first placed is applied at that placement.
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Object.h"

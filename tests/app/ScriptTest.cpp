@@ -44,6 +44,10 @@ TEST(ScriptTest, AScriptDrivesTheMenuAndReadsItsState) {
                                   "dump Menu/Canvas/Header\n"
                                   "tap Menu/Canvas/Header/MenuButton\n"
                                   "wait 1\n"
+                                  "tap Menu/Canvas/OptionsMenu/Buttons/Newsletter\n"
+                                  "wait 1\n"
+                                  "tap Menu/Canvas/Newsletter/Close\n"
+                                  "wait 1\n"
                                   "tap Menu/Canvas/OptionsMenu/Scroll/List/Viagens/Header\n"
                                   "tap Menu/Canvas/OptionsMenu/Scroll/List/Viagens/Maldivas\n"
                                   "frames 60\n"
@@ -57,6 +61,7 @@ TEST(ScriptTest, AScriptDrivesTheMenuAndReadsItsState) {
     EXPECT_NE(run.output.find("Caption  [text=\"VIDEO\"]"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("RemoveLogin (int) = 1"), std::string::npos);
     EXPECT_NE(run.output.find("PLATAFORMA_ANDROID_DEVICE_"), std::string::npos);
+    EXPECT_NE(run.output.find("Open_LoginMenu"), std::string::npos);
 }
 
 TEST(ScriptTest, BadLinesStopTheScriptWithTheirLineAndANonZeroExit) {
@@ -66,6 +71,10 @@ TEST(ScriptTest, BadLinesStopTheScriptWithTheirLineAndANonZeroExit) {
         {"jump 3\n", ":1: unknown command \"jump\""},
         {"wait soon\n", ":1: wait needs a number of seconds"},
         {"wait 0.1\ntap Menu/Canvas/Globe\n", "holds no button or toggle"},
+        // A tap is a touch: under the newsletter's shade the header takes none.
+        {"wait 2\ntap Menu/Canvas/Header/MenuButton\nwait 1\ntap Menu/Canvas/OptionsMenu/Buttons/Newsletter\n"
+         "tap Menu/Canvas/Header/Bell\n",
+         ":5: the touch at (990, 1830) for \"Menu/Canvas/Header/Bell\" was caught by \"Menu/Canvas/Fade\""},
     };
     for (const Case& c : cases) {
         velunor_test::TempFolder folder;
@@ -96,4 +105,19 @@ TEST(ScriptTest, DeveloperActionsReachTheContentServerAndTheResetSwitchForgetsTh
     EXPECT_NE(run.output.find("dev needs get-leeds, get-trips or post-leeds"), std::string::npos);
     EXPECT_EQ(run.output.find("isLogged"), std::string::npos);
     EXPECT_EQ(run.output.find(server.ServicePassword()), std::string::npos) << "no secret in what the app prints";
+}
+
+TEST(ScriptTest, ADeveloperActionEndsOnItsFirstAnswerEvenAFailure) {
+    velunor_test::ContentServerProcess server;
+    ASSERT_TRUE(server.IsRunning()) << server.Error();
+    velunor_test::TempFolder folder;
+    const std::string env = "VELUNOR_CONTENT_ORIGIN=" + server.BaseUrl() + " VELUNOR_SERVICE_USER=" + server.ServiceUser() +
+                            " VELUNOR_SERVICE_PASSWORD=not-the-password";
+    const Outcome run = RunScript(folder, "wait 0.2\ndev post-leeds\n", env);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("dev post-leeds failed: Could not get the service token: HTTP/1.1 403 error: "
+                              "Unknown username or incorrect password."),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("within 15 s"), std::string::npos) << run.output;
 }

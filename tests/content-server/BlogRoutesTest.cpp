@@ -55,7 +55,7 @@ TEST_F(BlogRoutesTest, EveryPostCarriesEveryKeyTheClientReads) {
     ASSERT_EQ(posts.size(), 12u);
     const char* const keys[] = {"id", "date", "date_gmt", "guid", "title", "content", "excerpt", "_links", "author",
                                 "featured_media", "comment_status", "ping_status", "sticky", "template", "format",
-                                "image", "modified", "modified_gmt", "slug", "status", "type", "link", "HaveImage"};
+                                "modified", "modified_gmt", "slug", "status", "type", "link"};
     const char* const links[] = {"self", "collection", "about", "author", "replies", "version-history",
                                  "predecessor-version", "wp:attachment", "wp:term", "curies"};
     int withPicture = 0;
@@ -63,6 +63,8 @@ TEST_F(BlogRoutesTest, EveryPostCarriesEveryKeyTheClientReads) {
     for (const auto& post : posts) {
         SCOPED_TRACE(Text(post, "slug"));
         for (const char* key : keys) EXPECT_FALSE(Member(post, key).is_null()) << key;
+        // Keys the site never sends.
+        for (const char* key : {"image", "HaveImage", "_embedded"}) EXPECT_TRUE(Member(post, key).is_null()) << key;
         for (const char* key : {"guid", "title", "content", "excerpt"}) {
             EXPECT_TRUE(Member(Member(post, key), "rendered").is_string()) << key;
         }
@@ -73,18 +75,44 @@ TEST_F(BlogRoutesTest, EveryPostCarriesEveryKeyTheClientReads) {
         const json::value& featured = Member(postLinks, "wp:featuredmedia");
         if (media != 0) {
             ++withPicture;
-            EXPECT_TRUE(Member(post, "HaveImage").as_bool());
             ASSERT_TRUE(featured.is_array() && !featured.as_array().empty());
             EXPECT_EQ(Text(featured.as_array()[0], "href"),
                       server->BaseUrl() + "/wp-json/wp/v2/media/" + std::to_string(media));
         } else {
             ++withoutPicture;
-            EXPECT_FALSE(Member(post, "HaveImage").as_bool());
             EXPECT_TRUE(featured.is_null());
         }
     }
     EXPECT_GT(withPicture, 0);
     EXPECT_GT(withoutPicture, 0);
+}
+
+TEST_F(BlogRoutesTest, AnswersAreWrittenAsTheSiteWritesJsonAndEmbedOnRequest) {
+    auto client = ClientFor(*server);
+    const auto res = client.Get("/wp-json/wp/v2/posts?per_page=100&_embed");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200);
+    // Non-ASCII as \u escapes and slashes as \/, as the site's JSON encoder writes them.
+    for (unsigned char c : res->body) ASSERT_LT(c, 0x80) << "raw UTF-8 in the answer";
+    EXPECT_NE(res->body.find("\\u00e3"), std::string::npos);
+    EXPECT_NE(res->body.find("http:\\/\\/"), std::string::npos);
+    const json::value posts = ParseJson(res->body);
+    ASSERT_TRUE(posts.is_array());
+    int embedded = 0;
+    bool blockComments = false, scripts = false;
+    for (const auto& post : posts.as_array()) {
+        const json::value& media = Member(Member(post, "_embedded"), "wp:featuredmedia");
+        if (Member(post, "featured_media").as_int64() != 0) {
+            ASSERT_TRUE(media.is_array());
+            EXPECT_EQ(Member(media.as_array()[0], "id"), Member(post, "featured_media"));
+            ++embedded;
+        }
+        const std::string html = Text(Member(post, "content"), "rendered");
+        blockComments = blockComments || html.find("<!-- wp:") != std::string::npos;
+        scripts = scripts || html.find("<script") != std::string::npos;
+    }
+    EXPECT_GT(embedded, 0);
+    EXPECT_TRUE(blockComments && scripts) << "some post carries what the block editor and a custom HTML block leave";
 }
 
 TEST_F(BlogRoutesTest, FeaturedMediaLeadsToARealPicture) {

@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <random>
+#include <set>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -56,22 +57,36 @@ TEST_F(FeedAndFilesTest, PhotoFeedServesRecentPostsNewestFirst) {
     const json::array& posts = Member(feed, "data").as_array();
     EXPECT_GE(posts.size(), 24u);
     long long previous = INT64_MAX;
+    std::set<std::string> shapes;
     for (const auto& post : posts) {
         SCOPED_TRACE(Text(post, "id"));
         EXPECT_FALSE(Text(post, "id").empty());
-        // The service sends its times as decimal text.
-        const std::string created = Text(post, "created_time");
-        ASSERT_FALSE(created.empty());
-        ASSERT_EQ(created.find_first_not_of("0123456789"), std::string::npos) << created;
-        EXPECT_LE(std::stoll(created), previous);
-        previous = std::stoll(created);
-        EXPECT_FALSE(Text(Member(post, "caption"), "text").empty());
+        // The service has sent its times as decimal text and as numbers.
+        const json::value& time = Member(post, "created_time");
+        long long created = 0;
+        if (time.is_int64()) {
+            created = time.as_int64();
+            shapes.insert("number");
+        } else {
+            const std::string text = Text(post, "created_time");
+            ASSERT_FALSE(text.empty());
+            ASSERT_EQ(text.find_first_not_of("0123456789"), std::string::npos) << text;
+            created = std::stoll(text);
+            shapes.insert("text");
+        }
+        EXPECT_LE(created, previous);
+        previous = created;
+        if (Member(post, "caption").is_null()) shapes.insert("no caption");
+        else EXPECT_FALSE(Text(Member(post, "caption"), "text").empty());
         EXPECT_FALSE(Text(Member(post, "user"), "username").empty());
         EXPECT_EQ(Text(post, "type"), "image");
         const json::value& standard = Member(Member(post, "images"), "standard_resolution");
         EXPECT_EQ(Text(standard, "url").rfind(server.BaseUrl() + "/media/photos/", 0), 0u);
         EXPECT_EQ(Member(standard, "width"), json::value(640));
+        if (Member(standard, "height") != json::value(640)) shapes.insert("not square");
+        shapes.insert(Text(standard, "url").substr(Text(standard, "url").rfind('.')));
     }
+    EXPECT_EQ(shapes, (std::set<std::string>{"number", "text", "no caption", "not square", ".jpg", ".png", ".webp"}));
 
     // A post's link opens its page on the stand-in.
     const auto page = client.Get(Path(Text(posts[0], "link")));
@@ -102,6 +117,24 @@ TEST_F(FeedAndFilesTest, PhotoFeedRefusalsAre400WithTheServicesError) {
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 400);
         EXPECT_EQ(Text(Member(ParseJson(res->body), "meta"), "error_type"), c.type);
+    }
+}
+
+TEST_F(FeedAndFilesTest, FeedPicturesAreOfTheirStatedTypeAndJpegsOfTheirStatedSize) {
+    const auto res = client.Get(FeedPath("self", "count=100&access_token=" + server.InstagramToken()));
+    ASSERT_TRUE(res);
+    const json::value feed = ParseJson(res->body);
+    ASSERT_TRUE(Member(feed, "data").is_array());
+    for (const auto& post : Member(feed, "data").as_array()) {
+        const std::string url = Text(Member(Member(post, "images"), "standard_resolution"), "url");
+        const auto picture = client.Get(Path(url));
+        ASSERT_TRUE(picture);
+        ASSERT_EQ(picture->status, 200) << url;
+        const std::string type = picture->get_header_value("Content-Type");
+        if (url.ends_with(".png")) EXPECT_EQ(picture->body.substr(1, 3), "PNG") << url;
+        else if (url.ends_with(".webp")) EXPECT_EQ(picture->body.substr(8, 4), "WEBP") << url;
+        else EXPECT_TRUE(JpegSize(picture->body)) << url;
+        EXPECT_EQ(type, url.ends_with(".png") ? "image/png" : url.ends_with(".webp") ? "image/webp" : "image/jpeg");
     }
 }
 
@@ -138,6 +171,13 @@ TEST_F(FeedAndFilesTest, VideoIsStreamedWholeWithItsLength) {
     EXPECT_EQ(res->get_header_value("Content-Type"), "video/mp4");
     EXPECT_EQ(res->get_header_value("Content-Length"), std::to_string(video.size()));
     EXPECT_TRUE(res->body == video);
+
+    // A range, as players and resuming downloaders ask.
+    const auto part = client.Get("/videos/2019/passeio.mp4", httplib::Headers{{"Range", "bytes=100-199"}});
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->status, 206);
+    EXPECT_EQ(part->get_header_value("Content-Range"), "bytes 100-199/" + std::to_string(video.size()));
+    EXPECT_TRUE(part->body == video.substr(100, 100));
 }
 
 TEST_F(FeedAndFilesTest, FileNamesFromTheAddressAreChecked) {
@@ -182,19 +222,20 @@ TEST_F(FeedAndFilesTest, IncompleteContactIsRefusedAndNotStored) {
         const char* path;
         httplib::Params form;
         int status;
+        const char* body;  // empty: a JSON error
     } cases[] = {
-        {"no name", "/apiv2/?contato", {{"email", "a@b.com"}, {"msg", "oi"}}, 400},
-        {"no e-mail", "/apiv2/?contato", {{"name", "Ana"}, {"msg", "oi"}}, 400},
-        {"empty message", "/apiv2/?contato", {{"name", "Ana"}, {"email", "a@b.com"}, {"msg", ""}}, 400},
-        {"no action", "/apiv2/", {{"name", "Ana"}, {"email", "a@b.com"}, {"msg", "oi"}}, 404},
+        {"no name", "/apiv2/?contato", {{"email", "a@b.com"}, {"msg", "oi"}}, 200, "erro"},
+        {"no e-mail", "/apiv2/?contato", {{"name", "Ana"}, {"msg", "oi"}}, 200, "erro"},
+        {"empty message", "/apiv2/?contato", {{"name", "Ana"}, {"email", "a@b.com"}, {"msg", ""}}, 200, "erro"},
+        {"no action", "/apiv2/", {{"name", "Ana"}, {"email", "a@b.com"}, {"msg", "oi"}}, 404, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto res = client.Post(c.path, c.form);
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, c.status);
-        EXPECT_NE(res->body, "enviado");
-        EXPECT_FALSE(Text(ParseJson(res->body), "error").empty());
+        if (*c.body) EXPECT_EQ(res->body, c.body);
+        else EXPECT_FALSE(Text(ParseJson(res->body), "error").empty());
     }
     EXPECT_TRUE(Rows(server.DataDir() / "content.db", "SELECT id FROM contact_messages").empty());
 }

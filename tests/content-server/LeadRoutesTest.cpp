@@ -85,7 +85,7 @@ TEST_F(LeadRoutesTest, TokenIsRefusedWith403ForWrongOrMissingCredentials) {
     }
 }
 
-TEST_F(LeadRoutesTest, EveryLeadRouteNeedsAValidBearer) {
+TEST_F(LeadRoutesTest, LeadRoutesNeedAValidBearerAndABadOneIsRefusedEverywhere) {
     // One character in the middle of the signature, and one in its last character's
     // unused bits (which must not pass for the same signature).
     std::string tampered = token;
@@ -97,13 +97,14 @@ TEST_F(LeadRoutesTest, EveryLeadRouteNeedsAValidBearer) {
     const struct {
         const char* name;
         httplib::Headers headers;
+        int status;
         const char* code;
     } credentials[] = {
-        {"no header", {}, "rest_not_logged_in"},
-        {"other scheme", {{"Authorization", "Basic dXNlcjpwYXNz"}}, "rest_not_logged_in"},
-        {"garbage", Bearer("not-a-token"), "jwt_auth_invalid_token"},
-        {"tampered signature", Bearer(tampered), "jwt_auth_invalid_token"},
-        {"respelled signature", Bearer(respelled), "jwt_auth_invalid_token"},
+        {"no header", {}, 401, "rest_forbidden"},
+        {"other scheme", {{"Authorization", "Basic dXNlcjpwYXNz"}}, 401, "rest_forbidden"},
+        {"garbage", Bearer("not-a-token"), 403, "jwt_auth_invalid_token"},
+        {"tampered signature", Bearer(tampered), 403, "jwt_auth_invalid_token"},
+        {"respelled signature", Bearer(respelled), 403, "jwt_auth_invalid_token"},
     };
     for (const auto& c : credentials) {
         SCOPED_TRACE(c.name);
@@ -112,12 +113,17 @@ TEST_F(LeadRoutesTest, EveryLeadRouteNeedsAValidBearer) {
             client.Get("/wp-json/wp/v2/leeds/1", c.headers),
             client.Post("/wp-json/wp/v2/leeds", c.headers, Registration("Ana", "ana@exemplo.com.br", "")),
             client.Post("/wp-json/wp/v2/leeds/1", c.headers, httplib::Params{{"viagens", "2"}}),
-            client.Get("/wp-json/wp/v2/viagens", c.headers),
         };
         for (const auto& res : answers) {
             ASSERT_TRUE(res);
-            EXPECT_EQ(res->status, 401);
+            EXPECT_EQ(res->status, c.status);
             EXPECT_EQ(Text(ParseJson(res->body), "code"), c.code);
+        }
+        // Public routes answer without a token, and refuse a bad one as the token plug-in does.
+        for (const char* path : {"/wp-json/wp/v2/posts", "/wp-json/wp/v2/viagens", "/wp-json/wp/v2/media/2102"}) {
+            const auto res = client.Get(path, c.headers);
+            ASSERT_TRUE(res);
+            EXPECT_EQ(res->status, c.status == 403 ? 403 : 200) << path;
         }
     }
     EXPECT_TRUE(FindByEmail("ana@exemplo.com.br").empty()) << "a refused create must store nothing";
@@ -131,15 +137,17 @@ TEST_F(LeadRoutesTest, ExpiredTokenAndAnotherServersTokenAreRefused) {
     const std::string foreign = FetchToken(shortLived);
 
     auto shortClient = ClientFor(shortLived);
-    const auto res = shortClient.Get("/wp-json/wp/v2/viagens", Bearer(expired));
-    ASSERT_TRUE(res);
-    EXPECT_EQ(res->status, 401);
-    EXPECT_EQ(Text(ParseJson(res->body), "message"), "Expired token");
+    for (const char* path : {"/wp-json/wp/v2/leeds", "/wp-json/wp/v2/posts"}) {
+        const auto res = shortClient.Get(path, Bearer(expired));
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 403) << path;
+        EXPECT_EQ(Text(ParseJson(res->body), "message"), "Expired token");
+    }
 
     // Signed under the other server's key: refused here whatever its expiry says.
-    const auto other = client.Get("/wp-json/wp/v2/viagens", Bearer(foreign));
+    const auto other = client.Get("/wp-json/wp/v2/leeds", Bearer(foreign));
     ASSERT_TRUE(other);
-    EXPECT_EQ(other->status, 401);
+    EXPECT_EQ(other->status, 403);
     EXPECT_EQ(Text(ParseJson(other->body), "message"), "Signature verification failed");
 }
 
@@ -150,13 +158,13 @@ TEST_F(LeadRoutesTest, RegistrationCreatesALeadThatIsFoundByEmail) {
     ASSERT_TRUE(res);
     ASSERT_EQ(res->status, 201);
     const json::value created = ParseJson(res->body);
-    ASSERT_TRUE(created.is_array() && created.as_array().size() == 1) << res->body;
+    ASSERT_TRUE(created.is_object()) << "one lead, as the site answers: " << res->body;
 
     // E-mails compare without regard to case, as on the site.
     const json::array found = FindByEmail("Ana.Souza@Exemplo.com.br");
     ASSERT_EQ(found.size(), 1u);
     const json::value& lead = found[0];
-    EXPECT_EQ(Member(lead, "id"), Member(created.as_array()[0], "id"));
+    EXPECT_EQ(Member(lead, "id"), Member(created, "id"));
     EXPECT_EQ(Text(lead, "type"), "leeds");
     EXPECT_EQ(Text(lead, "status"), "publish");
     EXPECT_EQ(Text(Member(lead, "title"), "rendered"), "Ana Souza");
@@ -164,12 +172,8 @@ TEST_F(LeadRoutesTest, RegistrationCreatesALeadThatIsFoundByEmail) {
     EXPECT_EQ(Ids(Member(lead, "viagens")), std::vector<std::int64_t>{12});
     const json::value& acf = Member(lead, "acf");
     EXPECT_EQ(Text(acf, "email"), "ana.souza@exemplo.com.br");
-    EXPECT_EQ(Member(acf, "receber_novidades"), json::value(true));
-    const json::value& interest = Member(acf, "viagens_de_interesse");
-    ASSERT_TRUE(interest.is_array() && interest.as_array().size() == 1);
-    EXPECT_EQ(Member(interest.as_array()[0], "term_id"), json::value(12));
-    EXPECT_EQ(Text(interest.as_array()[0], "name"), "Toscana");
-    EXPECT_EQ(Text(interest.as_array()[0], "taxonomy"), "viagens");
+    EXPECT_EQ(Member(acf, "receber_novidades"), json::value("1")) << "the custom-field layer's flag text";
+    EXPECT_EQ(Member(acf, "viagens_de_interesse"), json::value(false)) << "an empty custom field";
 }
 
 TEST_F(LeadRoutesTest, RegistrationWithNoWaitingTripHasNoTrips) {
@@ -177,44 +181,74 @@ TEST_F(LeadRoutesTest, RegistrationWithNoWaitingTripHasNoTrips) {
     const json::array found = FindByEmail("bia@exemplo.com.br");
     ASSERT_EQ(found.size(), 1u);
     EXPECT_TRUE(Ids(Member(found[0], "viagens")).empty());
-    EXPECT_TRUE(Member(Member(found[0], "acf"), "viagens_de_interesse").as_array().empty());
+    EXPECT_EQ(Member(Member(found[0], "acf"), "viagens_de_interesse"), json::value(false));
 }
 
-TEST_F(LeadRoutesTest, DeveloperFormSetsTheTripsAndStoresNoPassword) {
+TEST_F(LeadRoutesTest, LeadsWithoutStatusAreDraftsAndLeadsWithoutFieldsHaveAnEmptyAcf) {
+    const auto draft = CreateLead({{"title", "Rascunho"}, {"fields[email]", "rascunho@exemplo.com.br"}});
+    ASSERT_TRUE(draft);
+    ASSERT_EQ(draft->status, 201);
+    EXPECT_EQ(Text(ParseJson(draft->body), "status"), "draft");
+    EXPECT_TRUE(FindByEmail("rascunho@exemplo.com.br").empty()) << "drafts are not listed";
+
+    const auto bare = CreateLead({{"title", "Sem campos"}, {"status", "publish"}});
+    ASSERT_TRUE(bare);
+    ASSERT_EQ(bare->status, 201);
+    EXPECT_EQ(Member(ParseJson(bare->body), "acf"), json::value(json::array{}));
+}
+
+TEST_F(LeadRoutesTest, WithoutTheEmailFilterEveryLeadIsListed) {
+    ContentServerProcess unfiltered({.extraArgs = {"--no-email-filter"}});
+    ASSERT_TRUE(unfiltered.IsRunning()) << unfiltered.Error();
+    auto other = ClientFor(unfiltered);
+    const std::string otherToken = FetchToken(unfiltered);
+    for (const char* email : {"um@exemplo.com.br", "dois@exemplo.com.br"}) {
+        ASSERT_EQ(other.Post("/wp-json/wp/v2/leeds", Bearer(otherToken), Registration("X", email, ""))->status, 201);
+    }
+    const auto res = other.Get("/wp-json/wp/v2/leeds",
+                               httplib::Params{{"filter[meta_key]", "email"}, {"filter[meta_value]", "um@exemplo.com.br"}},
+                               Bearer(otherToken));
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200);
+    EXPECT_EQ(ParseJson(res->body).as_array().size(), 2u);
+}
+
+TEST_F(LeadRoutesTest, TripsOfInterestAreAFieldOfTheirOwnAndAPasswordFieldIsThePostsPassword) {
     const auto res = CreateLead({{"username", server.ServiceUser()},
                                  {"password", server.ServicePassword()},
                                  {"title", "test_user"},
                                  {"fields[email]", "dev@exemplo.com.br"},
-                                 {"fields[viagens_de_interesse]", "2,3"},
+                                 {"fields[viagens_de_interesse]", "3,2,99"},
                                  {"fields[receber_novidades]", "true"},
                                  {"status", "publish"}});
     ASSERT_TRUE(res);
     ASSERT_EQ(res->status, 201);
     const json::value created = ParseJson(res->body);
-    ASSERT_TRUE(created.is_array() && created.as_array().size() == 1);
-    EXPECT_EQ(Ids(Member(created.as_array()[0], "viagens")), (std::vector<std::int64_t>{2, 3}));
-    EXPECT_EQ(res->body.find(server.ServicePassword()), std::string::npos);
-
-    const std::string stored =
-        ReadFile(server.DataDir() / "content.db") + ReadFile(server.DataDir() / "content.db-wal");
-    EXPECT_NE(stored.find("dev@exemplo.com.br"), std::string::npos) << "the lead should be in the database";
-    EXPECT_EQ(stored.find(server.ServicePassword()), std::string::npos);
+    ASSERT_TRUE(created.is_object());
+    EXPECT_TRUE(Ids(Member(created, "viagens")).empty()) << "the custom field does not set the terms";
+    const json::value& interest = Member(Member(created, "acf"), "viagens_de_interesse");
+    ASSERT_TRUE(interest.is_array());
+    ASSERT_EQ(interest.as_array().size(), 2u) << "an id with no term has no term record";
+    EXPECT_EQ(Member(interest.as_array()[0], "term_id"), json::value(3));
+    EXPECT_EQ(Text(interest.as_array()[1], "name"), "Maldivas");
+    EXPECT_EQ(Text(interest.as_array()[1], "taxonomy"), "viagens");
+    // As on the site: a form's "password" becomes the post's password, answered in the clear.
+    EXPECT_EQ(Text(created, "password"), server.ServicePassword());
+    EXPECT_EQ(Text(FindByEmail("dev@exemplo.com.br").at(0), "password"), server.ServicePassword());
 }
 
 TEST_F(LeadRoutesTest, UpdateReplacesTheWholeTripList) {
     const auto res = CreateLead(Registration("Caio", "caio@exemplo.com.br", "5"));
     ASSERT_TRUE(res);
     ASSERT_EQ(res->status, 201);
-    const std::string path =
-        "/wp-json/wp/v2/leeds/" + std::to_string(Member(ParseJson(res->body).as_array()[0], "id").as_int64());
+    const std::string path = "/wp-json/wp/v2/leeds/" + std::to_string(Member(ParseJson(res->body), "id").as_int64());
     const struct {
         const char* viagens;
         std::vector<std::int64_t> expected;
-        std::size_t termRecords;
     } steps[] = {
-        {"12,7,30", {12, 7, 30}, 3},  // order kept
-        {"99", {99}, 0},              // an id with no term is kept, without a term record
-        {"", {}, 0},                  // an empty text clears the list
+        {"12,7,30", {30, 7, 12}},  // in the order of the terms' names: Islândia, Quioto, Toscana
+        {"99,2", {2}},             // an id with no term is dropped
+        {"", {}},                  // an empty text clears the list
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.viagens);
@@ -224,7 +258,6 @@ TEST_F(LeadRoutesTest, UpdateReplacesTheWholeTripList) {
         const json::array found = FindByEmail("caio@exemplo.com.br");
         ASSERT_EQ(found.size(), 1u);
         EXPECT_EQ(Ids(Member(found[0], "viagens")), step.expected);
-        EXPECT_EQ(Member(Member(found[0], "acf"), "viagens_de_interesse").as_array().size(), step.termRecords);
         EXPECT_EQ(Text(Member(found[0], "acf"), "email"), "caio@exemplo.com.br") << "other fields stay";
     }
 }
@@ -232,14 +265,17 @@ TEST_F(LeadRoutesTest, UpdateReplacesTheWholeTripList) {
 TEST_F(LeadRoutesTest, TermsListTheTripsWithTheirLeadCounts) {
     ASSERT_EQ(CreateLead(Registration("Duda", "duda@exemplo.com.br", "12,2"))->status, 201);
     ASSERT_EQ(CreateLead(Registration("Edu", "edu@exemplo.com.br", "12"))->status, 201);
-    const auto res = client.Get("/wp-json/wp/v2/viagens", Bearer(token));
+    const auto res = client.Get("/wp-json/wp/v2/viagens");
     ASSERT_TRUE(res);
     ASSERT_EQ(res->status, 200);
     const json::value terms = ParseJson(res->body);
     ASSERT_TRUE(terms.is_array());
     ASSERT_GE(terms.as_array().size(), 5u);
     std::map<std::int64_t, std::int64_t> counts;
+    std::string previous;
     for (const auto& term : terms.as_array()) {
+        EXPECT_LT(previous, Text(term, "name")) << "sorted by name";
+        previous = Text(term, "name");
         for (const char* key : {"description", "link", "name", "slug"}) EXPECT_TRUE(Member(term, key).is_string()) << key;
         EXPECT_EQ(Text(term, "taxonomy"), "viagens");
         counts[Member(term, "id").as_int64()] = Member(term, "count").as_int64();
@@ -254,7 +290,6 @@ TEST_F(LeadRoutesTest, BadLeadRequestsAre400AndStoreNothing) {
         const char* name;
         httplib::Params form;
     } creates[] = {
-        {"no e-mail", {{"title", "Fabi"}, {"status", "publish"}}},
         {"trip id not a number", {{"title", "Fabi"}, {"fields[email]", "fabi@exemplo.com.br"}, {"viagens", "2,x"}}},
         {"negative trip id", {{"title", "Fabi"}, {"fields[email]", "fabi@exemplo.com.br"}, {"viagens", "-1"}}},
         {"flag not a boolean",

@@ -200,8 +200,8 @@ TEST_F(WindowTest, AScreenshotIsAPngOfTheFrameAndTheWindowTurnsWithTheDisplay) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
-    auto picture = engine::DecodeImage(bytes.str(), error);
-    ASSERT_TRUE(picture) << error;
+    auto picture = engine::DecodeImage(bytes.str());
+    ASSERT_TRUE(picture) << picture.Error();
     EXPECT_EQ(picture->width, 540);
     EXPECT_EQ(picture->height, 960);
     const uint8_t* p = picture->Pixels() + (static_cast<size_t>(20) * 540 + 150) * 4;

@@ -35,17 +35,16 @@ std::string Webp() {
 
 TEST(ImageDecoder, DecodesPngAndWebpAndRefusesTheRest) {
     for (const std::string& bytes : {Png(), Webp()}) {
-        std::string error;
-        auto texture = engine::DecodeImage(bytes, error);
-        ASSERT_TRUE(texture) << error;
+        auto texture = engine::DecodeImage(bytes);
+        ASSERT_TRUE(texture) << texture.Error();
         EXPECT_EQ(texture->width, 2);
         EXPECT_EQ(texture->height, 2);
         EXPECT_EQ(*texture->pixels, kPixels);
     }
     for (const std::string& bad : {std::string("{\"data\":[]}"), std::string(), Png().substr(0, 30),
                                    Webp().substr(0, 14), std::string("\xFF\xD8\xFF\xE0 broken", 11)}) {
-        std::string error;
-        EXPECT_FALSE(engine::DecodeImage(bad, error));
-        EXPECT_FALSE(error.empty());
+        auto texture = engine::DecodeImage(bad);
+        EXPECT_FALSE(texture);
+        EXPECT_FALSE(texture.Error().empty());
     }
 }

@@ -49,6 +49,12 @@ TEST_F(AccountSystemTest, RegisterThenLoginRemembersTheLogin) {
     Account()->Login();
     ASSERT_TRUE(RunUntil([&] { return ActiveScene() == "Next"; }));
     EXPECT_EQ(runtime->GetSettings().ReadInt("isLogged"), 1);
+    // The answer is logged with its session token taken out.
+    EXPECT_TRUE(log->Contains("\"token\":\"[redacted]\"")) << "the login answer should be logged, redacted";
+    for (const auto& line : log->Lines()) {
+        const auto at = line.message.find("\"token\":\"");
+        if (at != std::string::npos) EXPECT_EQ(line.message.substr(at, 20), "\"token\":\"[redacted]\"");
+    }
 }
 
 TEST_F(AccountSystemTest, FailedLoginChangesNothing) {

@@ -157,6 +157,16 @@ TEST_F(AnimateComponentTest, DisableOnFinishDeactivatesWhenTheFirstTweenComplete
     EXPECT_LT(object->localScale.x, 1) << "the slower one is left where it was";
 }
 
+TEST_F(AnimateComponentTest, APulsingFadeNeverFinishesSoDisableOnFinishKeepsItShown) {
+    Make({{.Duration = 0.5f, .EaseType = 21, .From = 0.2f, .To = 1, .LoopType = 1}}, true);
+    object->Activate();
+    runtime->RunFor(1.75);
+    EXPECT_TRUE(object->IsActiveSelf()) << "three passes and still pulsing";
+    EXPECT_NEAR(Alpha(), 0.6f, 0.02f);
+    ASSERT_EQ(Tweens().size(), 1u);
+    EXPECT_TRUE(Tweens()[0]->IsRunning());
+}
+
 TEST_F(AnimateComponentTest, OnlyAlphaLoops) {
     struct Case { AnimationType type; bool loops; };
     for (const Case c : {Case{AnimationType::Alpha, true}, Case{AnimationType::Scale, false},

@@ -55,19 +55,22 @@ TEST(ContentRecords, FailedReadsLeaveTheTargetUnchanged) {
     const Case cases[] = {
         {R"({"data":[]})", "an object where a list is expected"},
         {"not json", "not JSON"},
-        {R"([{"id":"7"}])", "a text where a number is expected"},
+        {R"([{"id":"7x"}])", "a text that is no number where a number is expected"},
         {R"([{"id":2147483648}])", "a number over 32 bits"},
+        {R"([{"id":"2147483648"}])", "a number text over 32 bits"},
         {R"([{"id":-2147483649}])", "a number under 32 bits"},
         {R"([{"id":1.5}])", "a fraction"},
-        {R"([{"sticky":1}])", "a number where a flag is expected"},
+        {R"([{"id":{"n":1}}])", "an object where a number is expected"},
+        {R"([{"sticky":2}])", "a number other than 0 or 1 where a flag is expected"},
+        {R"([{"title":"x"}])", "a text where a record is expected"},
         {"[{\"slug\":\"\xC3\x28\"}]", "invalid UTF-8"},
     };
     for (const auto& c : cases) {
         BlogData blog;
         blog.data.resize(3);
-        std::string error;
-        EXPECT_FALSE(BlogData::FromPostList(c.json, blog, &error)) << c.why;
-        EXPECT_FALSE(error.empty()) << c.why;
+        const auto read = BlogData::FromPostList(c.json, blog);
+        EXPECT_FALSE(read) << c.why;
+        EXPECT_FALSE(read.Error().empty()) << c.why;
         EXPECT_EQ(blog.data.size(), 3u) << c.why;
     }
     std::vector<LeedData> leads(1);
@@ -85,6 +88,73 @@ TEST(ContentRecords, InvalidTextIsNeverWritten) {
     EXPECT_FALSE(ToJson(blog));
 }
 
+TEST(ContentRecords, ConvertibleFieldsAreConvertedInsteadOfLosingTheAnswer) {
+    struct Case { const char* json; int32_t id; bool sticky; const char* slug; };
+    const Case cases[] = {
+        {R"({"id":"7","sticky":1,"slug":12})", 7, true, "12"},
+        {R"({"id":7,"sticky":"1","slug":"a"})", 7, true, "a"},
+        {R"({"id":"-3","sticky":"true"})", -3, true, ""},
+        {R"({"id":false,"sticky":"0","slug":false})", 0, false, ""},
+        {R"({"id":"","sticky":"","slug":"","title":[],"guid":false,"_links":[]})", 0, false, ""},
+        {R"({"id":0,"sticky":0,"slug":[]})", 0, false, ""},
+    };
+    for (const auto& c : cases) {
+        PostData post;
+        const auto read = FromJson(c.json, post);
+        ASSERT_TRUE(read) << c.json << ": " << read.Error();
+        EXPECT_EQ(post.id, c.id) << c.json;
+        EXPECT_EQ(post.sticky, c.sticky) << c.json;
+        EXPECT_EQ(post.slug, c.slug) << c.json;
+    }
+}
+
+TEST(ContentRecords, OddLeadsFromTheCustomFieldLayerDoNotHideTheOthers) {
+    const char* list = R"([
+        {"id":1,"acf":{"email":"ana@exemplo.com.br","viagens_de_interesse":[{"term_id":"2","name":"Maldivas","count":"1"}],
+                       "receber_novidades":"1"},"viagens":[2]},
+        {"id":"2","acf":[]},
+        {"id":3,"acf":{"email":"","viagens_de_interesse":false,"receber_novidades":false}},
+        {"id":4,"acf":{"email":false,"viagens_de_interesse":"","receber_novidades":""},"viagens":false},
+        {"id":5,"acf":false,"title":{"rendered":"Bia"}}
+    ])";
+    std::vector<LeedData> leads;
+    const auto read = FromJson(list, leads);
+    ASSERT_TRUE(read) << read.Error();
+    ASSERT_EQ(leads.size(), 5u);
+    EXPECT_EQ(leads[0].acf.email, "ana@exemplo.com.br");
+    EXPECT_TRUE(leads[0].acf.receber_novidades);
+    ASSERT_EQ(leads[0].acf.viagens_de_interesse.size(), 1u);
+    EXPECT_EQ(leads[0].acf.viagens_de_interesse[0].term_id, 2);
+    EXPECT_EQ(leads[0].acf.viagens_de_interesse[0].count, 1);
+    EXPECT_EQ(leads[1].id, 2);
+    for (size_t i = 1; i < leads.size(); ++i) {
+        EXPECT_TRUE(leads[i].acf.email.empty()) << i;
+        EXPECT_TRUE(leads[i].acf.viagens_de_interesse.empty()) << i;
+        EXPECT_FALSE(leads[i].acf.receber_novidades) << i;
+        EXPECT_TRUE(leads[i].viagens.empty()) << i;
+    }
+    EXPECT_EQ(leads[4].title.rendered, "Bia");
+    EXPECT_EQ(LeadsWithEmail(leads, "ANA@exemplo.com.br").size(), 1u);
+    EXPECT_TRUE(LeadsWithEmail(leads, "").empty());
+}
+
+TEST(ContentRecords, LeadWriteAnswerIsOneObjectOrAList) {
+    struct Case { const char* json; size_t count; bool ok; };
+    const Case cases[] = {
+        {R"({"id":9,"acf":{"email":"a@b.com"}})", 1, true},
+        {R"([{"id":9},{"id":10}])", 2, true},
+        {"[]", 0, true},
+        {R"("enviado")", 0, false},
+        {"<html>", 0, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<LeedData> leads(7);
+        const auto read = ReadLeadAnswer(c.json, leads);
+        EXPECT_EQ(bool(read), c.ok) << c.json;
+        EXPECT_EQ(leads.size(), c.ok ? c.count : 7u) << c.json;
+    }
+}
+
 TEST(ContentRecords, PhotoFeedReadsDataOnlyAndTextTimes) {
     InstagramData feed;
     ASSERT_TRUE(FromJson(R"({"pagination":{},"meta":{"code":200},"data":[{"id":"p1","created_time":"1797881400",
@@ -97,6 +167,19 @@ TEST(ContentRecords, PhotoFeedReadsDataOnlyAndTextTimes) {
     EXPECT_EQ(feed.data[0].images.standard_resolution.width, 640);
     EXPECT_FALSE(FromJson(R"({"data":[{"created_time":"99999999999"}]})", feed));
     EXPECT_FALSE(FromJson(R"({"data":[{"created_time":"12a"}]})", feed));
+
+    // Times as numbers or as text, in the post and in its caption, and a null caption.
+    const auto read = FromJson(R"({"data":[
+        {"id":"a","created_time":1797881400,"caption":{"text":"Oi","created_time":1797881400}},
+        {"id":"b","created_time":"1797881401","caption":{"text":"Olá","created_time":"1797881401"}},
+        {"id":"c","created_time":1797881402,"caption":null}]})", feed);
+    ASSERT_TRUE(read) << read.Error();
+    ASSERT_EQ(feed.data.size(), 3u);
+    EXPECT_EQ(feed.data[0].created_time, 1797881400);
+    EXPECT_EQ(feed.data[0].caption.created_time, "1797881400");
+    EXPECT_EQ(feed.data[1].caption.created_time, "1797881401");
+    EXPECT_EQ(feed.data[2].created_time, 1797881402);
+    EXPECT_TRUE(feed.data[2].caption.text.empty());
 }
 
 TEST(ContentRecords, TripIdListsAndArrayHelper) {

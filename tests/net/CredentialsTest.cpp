@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
@@ -9,6 +11,13 @@
 
 using namespace velunor_test;
 using BlogAPI::Credentials;
+
+namespace {
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+}  // namespace
 
 class CredentialsTest : public NetTest {
 protected:
@@ -33,6 +42,22 @@ TEST_F(CredentialsTest, TokenIsFetchedOnceAndKeptOutOfLogAndSettings) {
     runtime->GetSettings().WriteText("UserEmail", "someone@example.test");
     for (const auto& line : log->Lines()) EXPECT_EQ(line.message.find(token), std::string::npos) << line.message;
     for (const auto& entry : runtime->GetSettings().Entries()) EXPECT_EQ(entry.value.find(token), std::string::npos);
+}
+
+TEST_F(CredentialsTest, TheLeadFormCarriesNoAccountAndTheLoggedAnswerNoSecret) {
+    auto* dev = runtime->GetScenes().Active()->CreateRoot("Dev")->Add<BlogAPI::TripController>();
+    engine::Handle<BlogAPI::TripController> handle = dev;
+    dev->email = "no-account@example.test";
+    dev->PostLeeds();
+    ASSERT_TRUE(RunUntil([&] { return !handle->IsWaiting(); }));
+    ASSERT_TRUE(handle->GetLastError().empty()) << handle->GetLastError();
+    ASSERT_EQ(handle->leeds->size(), 1u);
+    const std::string password = server->ServicePassword();
+    for (const auto& line : log->Lines()) EXPECT_EQ(line.message.find(password), std::string::npos) << line.message;
+    // The site keeps a form's "password" as the post's password, in the clear.
+    const std::string db = ReadAll(server->DataDir() / "content.db") + ReadAll(server->DataDir() / "content.db-wal");
+    EXPECT_NE(db.find("no-account@example.test"), std::string::npos);
+    EXPECT_EQ(db.find(password), std::string::npos);
 }
 
 TEST_F(CredentialsTest, FailedTokenIsLoggedAndRetried) {
@@ -64,7 +89,9 @@ TEST_F(CredentialsTest, TripControllerActions) {
         handle->PostLeeds();
         ASSERT_TRUE(RunUntil([&] { return handle->leeds.has_value(); }));
         ASSERT_EQ(handle->leeds->size(), 1u);
-        EXPECT_EQ(handle->leeds->at(0).viagens, c.ids);
+        std::vector<int32_t> interest;
+        for (const auto& trip : handle->leeds->at(0).acf.viagens_de_interesse) interest.push_back(trip.term_id);
+        EXPECT_EQ(interest, c.ids);
         EXPECT_EQ(handle->leeds->at(0).acf.email, "dev-lead@example.test");
     }
 

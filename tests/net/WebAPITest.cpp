@@ -2,11 +2,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <thread>
 #include <random>
 #include <set>
 
 #include "engine/Object.h"
 #include "engine/Scene.h"
+#include "engine/Settings.h"
 #include "net/LeadRecords.h"
 #include "net/WebAPI.h"
 #include "tests/net/NetTestSupport.h"
@@ -30,8 +33,17 @@ std::string RandomBytes(size_t size) {
     return bytes;
 }
 
+// Bytes that begin as an MP4 does (an ftyp box), then noise.
+std::string FakeMp4(size_t size) {
+    std::string bytes = RandomBytes(std::max<size_t>(size, 32));
+    const std::string box("\0\0\0\x18" "ftypisom\0\0\x02\0isomiso2", 24);
+    bytes.replace(0, box.size(), box);
+    return bytes;
+}
+
 bool HasTemporaryFiles(const fs::path& folder) {
-    for (const auto& entry : fs::directory_iterator(folder))
+    if (!fs::exists(folder)) return false;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
         if (entry.path().filename().string().find(".download") != std::string::npos) return true;
     return false;
 }
@@ -74,6 +86,14 @@ protected:
         EXPECT_EQ(outcome->calls, 0) << "called back during the call";
         return outcome;
     }
+    // Downloads one video; the result, or empty when no callback came.
+    std::optional<RequestResult> Download(const std::string& name) {
+        std::vector<RequestResult> results;
+        api->RequestDownloadVideo(name, {}, [](float) {}, [&](RequestResult r) { results.push_back(r); });
+        if (!RunUntil([&] { return !results.empty(); })) return std::nullopt;
+        return results[0];
+    }
+    fs::path Videos() const { return folder->path() / "videos"; }
     void PutVideo(const std::string& name, const std::string& bytes) {
         fs::create_directories(server->DataDir() / "videos");
         std::ofstream(server->DataDir() / "videos" / name, std::ios::binary) << bytes;
@@ -123,22 +143,35 @@ TEST_F(WebAPITest, FailuresCallBackOnceWithTheErrorText) {
 }
 
 TEST_F(WebAPITest, ImagesDecodeAndOtherBodiesFail) {
-    std::vector<RequestResult> results(2);
+    struct Case { std::string path; int width, height; };
+    const Case cases[] = {
+        {"/media/photos/3281947201938471793-150.jpg", 150, 150},
+        {"/media/photos/3281947201938510083-640.png", 640, 800},
+        {"/media/photos/3281947201938509196-320.webp", 320, 168},
+        {"/wp-json/wp/v2/posts", 0, 0},
+    };
+    std::vector<RequestResult> results(std::size(cases));
     int calls = 0;
-    api->RequestTexture(server->BaseUrl() + "/media/photos/3281947201938471793-150.jpg",
-                        [&](RequestResult r) { results[0] = r, ++calls; });
-    api->RequestTexture(server->BaseUrl() + "/wp-json/wp/v2/posts", [&](RequestResult r) { results[1] = r, ++calls; });
-    ASSERT_TRUE(RunUntil([&] { return calls == 2; }));
-    ASSERT_TRUE(results[0].success) << results[0].Text();
-    ASSERT_NE(results[0].Texture(), nullptr);
-    EXPECT_GT(results[0].Texture()->width, 0);
-    EXPECT_EQ(results[0].Texture()->pixels->size(), size_t(results[0].Texture()->width) * results[0].Texture()->height * 4);
-    EXPECT_FALSE(results[1].success);
-    EXPECT_NE(results[1].Text().find("not a picture"), std::string::npos) << results[1].Text();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        api->RequestTexture(server->BaseUrl() + cases[i].path, [&, i](RequestResult r) { results[i] = r, ++calls; });
+    ASSERT_TRUE(RunUntil([&] { return calls == int(std::size(cases)); }));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        if (c.width == 0) {
+            EXPECT_FALSE(results[i].success);
+            EXPECT_NE(results[i].Text().find("not a picture"), std::string::npos) << results[i].Text();
+            continue;
+        }
+        ASSERT_TRUE(results[i].success) << c.path << ": " << results[i].Text();
+        ASSERT_NE(results[i].Texture(), nullptr);
+        EXPECT_EQ(results[i].Texture()->width, c.width) << c.path;
+        EXPECT_EQ(results[i].Texture()->height, c.height) << c.path;
+        EXPECT_EQ(results[i].Texture()->pixels->size(), size_t(c.width) * c.height * 4);
+    }
 }
 
 TEST_F(WebAPITest, DownloadReportsRisingProgressAndSavesTheWholeFile) {
-    const std::string bytes = RandomBytes(3 << 20);
+    const std::string bytes = FakeMp4(3 << 20);
     PutVideo("whole.mp4", bytes);
     AddFault(R"({"route":"/videos/2019/whole.mp4","trickle_bps":20000000})");
     std::vector<float> progress;
@@ -149,7 +182,7 @@ TEST_F(WebAPITest, DownloadReportsRisingProgressAndSavesTheWholeFile) {
     runtime->RunFrames(3);
     ASSERT_EQ(results.size(), 1u);
     ASSERT_TRUE(results[0].success) << results[0].Text();
-    const fs::path target = folder->path() / "whole.mp4";
+    const fs::path target = Videos() / "whole.mp4";
     EXPECT_EQ(results[0].Text(), target.string());
     EXPECT_EQ(ReadFile(target), bytes);
     EXPECT_FALSE(HasTemporaryFiles(folder->path()));
@@ -162,7 +195,7 @@ TEST_F(WebAPITest, DownloadReportsRisingProgressAndSavesTheWholeFile) {
 }
 
 TEST_F(WebAPITest, StopAfterProgressWritesNothingAndCallsNothing) {
-    PutVideo("slow.mp4", RandomBytes(200000));
+    PutVideo("slow.mp4", FakeMp4(200000));
     AddFault(R"({"route":"/videos/2019/slow.mp4","trickle_bps":20000})");
     float last = 0;
     int callbacks = 0;
@@ -181,35 +214,108 @@ TEST_F(WebAPITest, StopAfterProgressWritesNothingAndCallsNothing) {
     EXPECT_EQ(callbacks, 0);
     EXPECT_EQ(last, atStop);
     EXPECT_FALSE(api->stopDownload);
-    EXPECT_FALSE(fs::exists(folder->path() / "slow.mp4"));
+    EXPECT_FALSE(fs::exists(Videos() / "slow.mp4"));
     EXPECT_FALSE(HasTemporaryFiles(folder->path()));
     EXPECT_TRUE(log->Contains("StopDownload called!"));
     EXPECT_TRUE(log->Contains("Download Stopped!"));
 }
 
 TEST_F(WebAPITest, StopWhileIdleIsForgottenByTheNextDownload) {
-    PutVideo("idle.mp4", "small video");
+    const std::string bytes = FakeMp4(100);
+    PutVideo("idle.mp4", bytes);
     api->StopDownload();
-    std::vector<RequestResult> results;
-    api->RequestDownloadVideo("idle.mp4", {}, [](float) {}, [&](RequestResult r) { results.push_back(r); });
-    ASSERT_TRUE(RunUntil([&] { return !results.empty(); }));
-    EXPECT_TRUE(results[0].success) << results[0].Text();
-    EXPECT_EQ(ReadFile(folder->path() / "idle.mp4"), "small video");
+    const auto result = Download("idle.mp4");
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->success) << result->Text();
+    EXPECT_EQ(ReadFile(Videos() / "idle.mp4"), bytes);
+}
+
+TEST_F(WebAPITest, VideoNamesCannotReachTheAppsOwnFiles) {
+    runtime->GetSettings().WriteText("UserEmail", "ana@exemplo.com.br");
+    std::ofstream(folder->path() / "config.json") << R"({"contentOrigin":")" << server->BaseUrl() << R"("})";
+    for (const char* name : {"settings.db", "config.json", "events.jsonl"}) {
+        PutVideo(name, FakeMp4(5000));
+        const auto result = Download(name);
+        ASSERT_TRUE(result) << name;
+        ASSERT_TRUE(result->success) << name << ": " << result->Text();
+        EXPECT_EQ(result->Text(), (Videos() / name).string());
+    }
+    EXPECT_EQ(ReadFile(folder->path() / "config.json"), R"({"contentOrigin":")" + server->BaseUrl() + R"("})");
+    Restart();
+    EXPECT_EQ(runtime->GetSettings().ReadText("UserEmail", ""), "ana@exemplo.com.br");
+}
+
+TEST_F(WebAPITest, OnlyVideosAreSaved) {
+    const std::string mp4 = FakeMp4(4000);
+    PutVideo("portal.mp4", mp4);
+    PutVideo("html.mp4", "<!DOCTYPE html><html><body>Entre na rede</body></html>\n");
+    PutVideo("tour", mp4);  // no extension: served as application/octet-stream
+    PutVideo("tour-close.mp4", mp4);
+    PutVideo("page-close.mp4", "<html><body>Entre na rede</body></html>\n");
+    AddFault(R"({"route":"/videos/2019/portal.mp4","not_json":true})");  // a captive portal's page
+    AddFault(R"({"route":"/videos/2019/tour-close.mp4","framing":"close"})");
+    AddFault(R"({"route":"/videos/2019/page-close.mp4","framing":"close"})");
+    struct Case { const char* name; bool saved; };
+    for (const Case& c : {Case{"portal.mp4", false}, Case{"html.mp4", false}, Case{"page-close.mp4", false},
+                          Case{"tour", true}, Case{"tour-close.mp4", true}}) {
+        const auto result = Download(c.name);
+        ASSERT_TRUE(result) << c.name;
+        EXPECT_EQ(result->success, c.saved) << c.name << ": " << result->Text();
+        EXPECT_EQ(fs::exists(Videos() / c.name), c.saved) << c.name;
+        if (c.saved) EXPECT_EQ(ReadFile(Videos() / c.name), mp4) << c.name;
+        else EXPECT_NE(result->Text().find("nothing was saved"), std::string::npos) << result->Text();
+    }
+    EXPECT_FALSE(HasTemporaryFiles(folder->path()));
+}
+
+TEST_F(WebAPITest, VideoNamesAreOnePathSegmentOfTheAddress) {
+    const std::string spaced = FakeMp4(3000), queried = FakeMp4(3001), other = FakeMp4(3002);
+    PutVideo("meu video.mp4", spaced);
+    PutVideo("tour.mp4?x=1", queried);
+    PutVideo("tour.mp4", other);
+    for (const auto& [name, bytes] : {std::pair{"meu video.mp4", spaced}, std::pair{"tour.mp4?x=1", queried}}) {
+        const auto result = Download(name);
+        ASSERT_TRUE(result) << name;
+        ASSERT_TRUE(result->success) << name << ": " << result->Text();
+        EXPECT_EQ(ReadFile(Videos() / name), bytes) << name;
+    }
+    EXPECT_FALSE(fs::exists(Videos() / "tour.mp4"));
 }
 
 TEST_F(WebAPITest, CutOrMissingDownloadKeepsTheEarlierFile) {
-    PutVideo("cut.mp4", RandomBytes(100000));
+    PutVideo("cut.mp4", FakeMp4(100000));
+    PutVideo("chunked-cut.mp4", FakeMp4(100000));
+    PutVideo("close-cut.txt", "<html>" + std::string(100000, 'x'));
     AddFault(R"({"route":"/videos/2019/cut.mp4","cut_after":5000})");
-    for (const char* name : {"cut.mp4", "absent.mp4"}) {
-        std::ofstream(folder->path() / name) << "earlier copy";
-        std::vector<RequestResult> results;
-        api->RequestDownloadVideo(name, {}, [](float) {}, [&](RequestResult r) { results.push_back(r); });
-        ASSERT_TRUE(RunUntil([&] { return !results.empty(); })) << name;
-        EXPECT_FALSE(results[0].success) << name;
-        EXPECT_FALSE(results[0].Text().empty());
-        EXPECT_EQ(ReadFile(folder->path() / name), "earlier copy") << name;
+    AddFault(R"({"route":"/videos/2019/chunked-cut.mp4","cut_after":5000,"framing":"chunked"})");
+    // Without a length or chunks a cut looks whole; the video check refuses what is no video.
+    AddFault(R"({"route":"/videos/2019/close-cut.txt","cut_after":5000,"framing":"close"})");
+    fs::create_directories(Videos());
+    for (const char* name : {"cut.mp4", "chunked-cut.mp4", "close-cut.txt", "absent.mp4"}) {
+        std::ofstream(Videos() / name) << "earlier copy";
+        const auto result = Download(name);
+        ASSERT_TRUE(result) << name;
+        EXPECT_FALSE(result->success) << name;
+        EXPECT_FALSE(result->Text().empty());
+        EXPECT_EQ(ReadFile(Videos() / name), "earlier copy") << name;
         EXPECT_FALSE(HasTemporaryFiles(folder->path()));
     }
+}
+
+TEST_F(WebAPITest, ErrorTextsKeepTheStatusAndTheServersMessage) {
+    auto token = std::make_shared<Outcome>();
+    api->RequestJsonPOST(server->BaseUrl() + "/wp-json/jwt-auth/v1/token", {},
+                         {{"username", server->ServiceUser()}, {"password", "not-the-password"}},
+                         [token](RequestResult r) { ++token->calls, token->result = r; });
+    auto leads = Get(server->BaseUrl() + "/wp-json/wp/v2/leeds", {{"Authorization", "Bearer not-a-token"}});
+    const std::string video = "missing.mp4";
+    std::optional<RequestResult> download;
+    api->RequestDownloadVideo(video, {}, [](float) {}, [&](RequestResult r) { download = r; });
+    ASSERT_TRUE(RunUntil([&] { return token->calls > 0 && leads->calls > 0 && download; }));
+    EXPECT_EQ(token->result.Text(), "HTTP/1.1 403 error: Unknown username or incorrect password.");
+    EXPECT_EQ(leads->result.Text(), "HTTP/1.1 403 error: Malformed token");
+    EXPECT_EQ(download->Text(), "HTTP/1.1 404 error: No such file.");
+    EXPECT_FALSE(fs::exists(Videos() / video));
 }
 
 TEST_F(WebAPITest, BadVideoNamesFailWithoutWriting) {

@@ -58,6 +58,13 @@ TEST_F(MenuManagmentTest, FirstStartClearsTheLoginShowsTheWelcomeAlertAndPeeksTh
     EXPECT_EQ(rows.back(), std::string(MenuManagment::kWelcomeAlert) + " | ") << "the welcome alert has no time text";
     EXPECT_NE(std::string(MenuManagment::kWelcomeAlert).find("turismo de\u200b luxo"), std::string::npos);
     EXPECT_EQ(std::string(MenuManagment::kWelcomeAlert).substr(std::string(MenuManagment::kWelcomeAlert).size() - 3), "\u200b");
+    // As shown: its "</b >" closes the bold, so no tag shows and the rest of the sentence is plain.
+    const engine::Text* welcome = news->t->Child(news->t->ChildCount() - 1)->Find<AlertTemplate>()->description.Get();
+    EXPECT_EQ(welcome->PlainText().find('<'), std::string::npos) << welcome->PlainText();
+    for (const engine::TextRun& run : welcome->Runs())
+        if (run.text.find("especializada") != std::string::npos) {
+            EXPECT_FALSE(run.bold) << run.text;
+        }
 }
 
 TEST_F(MenuManagmentTest, LaterStartsKeepTheLoginAndShowNoWelcomeOnceTheNewsWereOpened) {

@@ -1,5 +1,7 @@
 #include "tests/support/TestRuntime.h"
 
+#include "engine/Workers.h"
+
 #include <atomic>
 #include <unistd.h>
 
@@ -36,6 +38,8 @@ void RuntimeTest::Restart() {
     options.dataFolder = folder->path();
     options.fixedStep = 1.0 / 60.0;
     runtime = std::make_unique<engine::Runtime>(options);
+    // Work started on a worker in one frame is handed over in the next, never "when ready".
+    engine::Workers::Get().SetWaitAtHandOver(true);
 }
 
 engine::Scene& RuntimeTest::LoadScene(const std::string& name, std::function<void(engine::Scene&)> build) {

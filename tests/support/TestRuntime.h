@@ -3,6 +3,8 @@
 // TEST_F(MyTest, X) { Scene& s = LoadEmptyScene(); runtime->RunFrames(3); EXPECT_TRUE(log->Contains("...")); }
 //
 // A runtime on a fixed 1/60 s clock, with a temporary data folder and a captured log.
+// Worker jobs started in a frame are handed over in the next one (the hand-over waits for
+// them), so results arrive on a known frame and no test sleeps for a worker.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -77,8 +77,13 @@ Reply BlogApi::Posts(const httplib::Request& req, const RequestContext& ctx) con
     if (auto bad = Paging::Read(RequestParams::Query(req), page)) return *bad;
     if (auto bad = Paging::Check(page, demo_.posts.size())) return *bad;
     const auto [first, count] = Paging::Slice(page, demo_.posts.size());
+    const bool embed = req.has_param("_embed");
     json::array posts;
-    for (std::size_t i = first; i < first + count; ++i) posts.push_back(PostJson(demo_.posts[i], ctx.origin));
+    for (std::size_t i = first; i < first + count; ++i) {
+        json::object post = PostJson(demo_.posts[i], ctx.origin);
+        if (embed) post["_embedded"] = Embedded(demo_.posts[i], ctx.origin);
+        posts.push_back(std::move(post));
+    }
     Reply reply = Reply::Json(200, posts);
     Paging::AddHeaders(reply, page, demo_.posts.size(), ctx.origin + "/wp-json/wp/v2/posts");
     return reply;
@@ -88,7 +93,9 @@ Reply BlogApi::Post(const httplib::Request& req, const RequestContext& ctx) cons
     const auto id = RequestParams::Integer(req.matches[1].str(), 1, INT64_MAX);
     const DemoPost* post = id ? demo_.FindPost(*id) : nullptr;
     if (post == nullptr) return InvalidId();
-    return Reply::Json(200, PostJson(*post, ctx.origin));
+    json::object out = PostJson(*post, ctx.origin);
+    if (req.has_param("_embed")) out["_embedded"] = Embedded(*post, ctx.origin);
+    return Reply::Json(200, out);
 }
 
 Reply BlogApi::Media(const httplib::Request& req, const RequestContext& ctx) const {
@@ -158,10 +165,21 @@ json::object BlogApi::PostJson(const DemoPost& p, const std::string& origin) con
         {"meta", json::array{}},
         {"categories", IntList(p.categories)},
         {"tags", IntList(p.tags)},
-        {"image", featured != nullptr ? UploadUrl(origin, featured->file) : std::string()},
-        {"HaveImage", featured != nullptr},
         {"_links", std::move(links)},
     };
+}
+
+// What ?_embed adds: the author and, when there is one, the featured picture's record.
+json::object BlogApi::Embedded(const DemoPost& p, const std::string& origin) const {
+    json::object embedded{
+        {"author", json::array{json::object{{"id", p.author},
+                                            {"name", "Calvora"},
+                                            {"slug", "calvora"},
+                                            {"link", origin + "/author/calvora/"}}}},
+    };
+    if (const DemoMedia* featured = p.featuredMedia != 0 ? demo_.FindMedia(p.featuredMedia) : nullptr)
+        embedded["wp:featuredmedia"] = json::array{MediaJson(*featured, origin)};
+    return embedded;
 }
 
 json::object BlogApi::MediaJson(const DemoMedia& m, const std::string& origin) const {

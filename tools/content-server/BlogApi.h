@@ -2,8 +2,10 @@
 // BlogApi blog(demo);
 // blog.Register(server);  // /wp-json/wp/v2/posts, /posts/<id>, /media/<id>, and /<slug>/
 //
-// The blog's posts and featured media in the shapes of the REST interface, version 2.
-// Addresses inside the answers point back at this server, as the client reached it.
+// The blog's posts and featured media in the shapes of the REST interface, version 2, with
+// only the keys the site sends ("wp:featuredmedia" among the links only when there is a
+// picture; "_embedded" with ?_embed). Addresses inside the answers point back at this
+// server, as the client reached it.
 #include "DemoContent.h"
 #include "Router.h"
 
@@ -30,6 +32,7 @@ private:
 
     boost::json::object PostJson(const DemoPost& post, const std::string& origin) const;
     boost::json::object MediaJson(const DemoMedia& media, const std::string& origin) const;
+    boost::json::object Embedded(const DemoPost& post, const std::string& origin) const;
 
     const DemoContent& demo_;
 };

@@ -18,9 +18,8 @@ Reply ContactApi::Contact(const httplib::Request& req) const {
     ContactMessage message{RequestParams::Value(form, "name").value_or(""),
                            RequestParams::Value(form, "email").value_or(""),
                            RequestParams::Value(form, "msg").value_or("")};
-    if (message.name.empty() || message.email.empty() || message.msg.empty()) {
-        return Reply::PlainError(400, "name, email and msg are all required");
-    }
+    // The site's endpoint answers 200 either way; only the body tells.
+    if (message.name.empty() || message.email.empty() || message.msg.empty()) return Reply::Text(200, "erro");
     if (message.name.size() > 200 || message.email.size() > 254 || message.msg.size() > 20000) {
         return Reply::PlainError(400, "name, email or msg is too long");
     }

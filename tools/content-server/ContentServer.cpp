@@ -144,7 +144,8 @@ bool ContentServer::Pause(std::chrono::milliseconds duration) {
 void ContentServer::Dispatch(const httplib::Request& req, httplib::Response& res, const RouteHandler& handler) {
     std::optional<FaultRule> fault;
     if (settings_.faults) fault = faults_.Take(req.path);
-    if (fault && fault->delayMs > 0 && !Pause(std::chrono::milliseconds(fault->delayMs))) {
+    const int delay = settings_.latencyMs + (fault ? fault->delayMs : 0);
+    if (delay > 0 && !Pause(std::chrono::milliseconds(delay))) {
         Write(Reply::WpError(503, "server_stopping", "The server is stopping."), std::nullopt, res);
         return;
     }
@@ -152,6 +153,8 @@ void ContentServer::Dispatch(const httplib::Request& req, httplib::Response& res
     if (fault && fault->status != 0) {
         // The route does not run, so an injected failure has no side effect.
         reply = Reply::WpError(fault->status, "velunor_injected_fault", "Injected fault.");
+    } else if (auto refused = gate_ ? gate_(req) : std::nullopt) {
+        reply = std::move(*refused);
     } else {
         try {
             reply = handler(req, RequestContext{RequestParams::Origin(req, port_)});
@@ -162,6 +165,8 @@ void ContentServer::Dispatch(const httplib::Request& req, httplib::Response& res
             reply = Reply::WpError(500, "internal_server_error", "The server met an error.");
         }
     }
+    // A range of a file: httplib cuts the body to it, and the answer is 206.
+    if (!req.ranges.empty() && reply.status == 200 && !reply.file.empty() && !fault) reply.status = 206;
     Write(std::move(reply), fault, res);
 }
 
@@ -174,7 +179,7 @@ void ContentServer::Write(Reply reply, const std::optional<FaultRule>& fault, ht
     res.status = reply.status;
     for (const auto& [name, value] : reply.headers) res.set_header(name, value);
 
-    const bool shaped = fault && (fault->cutAfter >= 0 || fault->trickleBps > 0);
+    const bool shaped = fault && (fault->cutAfter >= 0 || fault->trickleBps > 0 || fault->framing != "length");
     if (reply.file.empty() && !shaped) {
         res.set_content(reply.body, reply.contentType);
         return;
@@ -198,21 +203,36 @@ void ContentServer::Write(Reply reply, const std::optional<FaultRule>& fault, ht
     // A trickle sends a piece every 50 ms; otherwise pieces are as large as is sensible.
     const std::size_t piece = bps > 0 ? static_cast<std::size_t>(std::clamp<std::int64_t>(bps / 20, 1, kPieceBytes))
                                       : kPieceBytes;
-    res.set_content_provider(
-        total, reply.contentType,
-        [this, source, cutAfter, bps, piece, total](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-            const bool cutting = cutAfter >= 0 && static_cast<std::uint64_t>(cutAfter) < total;
-            if (cutting && offset >= static_cast<std::uint64_t>(cutAfter)) return false;
-            std::size_t want = std::min(piece, length);
-            if (cutting) want = std::min<std::size_t>(want, static_cast<std::size_t>(cutAfter) - offset);
-            std::vector<char> buffer(want);
-            const long got = source->Read(offset, buffer.data(), want);
-            if (got <= 0) return false;
-            if (!sink.write(buffer.data(), static_cast<std::size_t>(got))) return false;
-            if (bps > 0 && !Pause(std::chrono::milliseconds(got * 1000 / bps))) return false;
-            // Returning false makes httplib drop the connection with the body unfinished.
-            return !(cutting && offset + static_cast<std::size_t>(got) >= static_cast<std::uint64_t>(cutAfter));
-        });
+    // One piece at `offset`: false ends the body there (cut, read error or stop).
+    auto piece_at = [this, source, cutAfter, bps, piece, total](std::size_t offset, std::size_t length,
+                                                                httplib::DataSink& sink) {
+        const bool cutting = cutAfter >= 0 && static_cast<std::uint64_t>(cutAfter) < total;
+        if (cutting && offset >= static_cast<std::uint64_t>(cutAfter)) return false;
+        std::size_t want = std::min(piece, length);
+        if (cutting) want = std::min<std::size_t>(want, static_cast<std::size_t>(cutAfter) - offset);
+        std::vector<char> buffer(want);
+        const long got = source->Read(offset, buffer.data(), want);
+        if (got <= 0) return false;
+        if (!sink.write(buffer.data(), static_cast<std::size_t>(got))) return false;
+        if (bps > 0 && !Pause(std::chrono::milliseconds(got * 1000 / bps))) return false;
+        // Returning false makes httplib drop the connection with the body unfinished.
+        return !(cutting && offset + static_cast<std::size_t>(got) >= static_cast<std::uint64_t>(cutAfter));
+    };
+    const std::string framing = fault ? fault->framing : "length";
+    if (framing == "length") {
+        res.set_content_provider(total, reply.contentType, piece_at);
+        return;
+    }
+    // Without a length the body's end is the last piece (chunked) or the closed connection.
+    auto unframed = [piece_at, total](std::size_t offset, httplib::DataSink& sink) {
+        if (offset >= total) {
+            sink.done();
+            return true;
+        }
+        return piece_at(offset, static_cast<std::size_t>(total - offset), sink);
+    };
+    if (framing == "chunked") res.set_chunked_content_provider(reply.contentType, unframed);
+    else res.set_content_provider(reply.contentType, unframed);
 }
 
 void ContentServer::RegisterFaultRoutes() {

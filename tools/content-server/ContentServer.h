@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <functional>
 #include <optional>
 
 #include <httplib.h>
@@ -22,7 +23,11 @@ namespace contentserver {
 
 struct ContentServerSettings {
     bool faults = false;
+    int latencyMs = 0;  // added before every answer, as a distant server would
 };
+
+// Runs before every route; an answer refuses the request in its place.
+using RequestGate = std::function<std::optional<Reply>(const httplib::Request&)>;
 
 class ContentServer : public Router {
 public:
@@ -32,6 +37,8 @@ public:
     void Get(const std::string& pattern, RouteHandler handler) override;
     void Post(const std::string& pattern, RouteHandler handler) override;
     void Delete(const std::string& pattern, RouteHandler handler) override;
+
+    void SetGate(RequestGate gate) { gate_ = std::move(gate); }
 
     // The port bound (the chosen one when `port` is 0), or -1.
     int Bind(const std::string& host, int port);
@@ -49,6 +56,7 @@ private:
     ContentServerSettings settings_;
     httplib::Server server_;
     FaultInjector faults_;
+    RequestGate gate_;
     int port_ = -1;
     std::atomic<bool> stopping_{false};
     std::mutex pauseMutex_;

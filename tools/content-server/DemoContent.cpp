@@ -217,9 +217,20 @@ std::unique_ptr<DemoContent> DemoContent::Load(const std::filesystem::path& fold
             Reader r(item, "photo-feed.json post " + std::to_string(demo->photos.size()), error);
             DemoPhoto p;
             p.id = r.Text("id");
-            p.createdTime = r.Text("created_time");
+            const json::object& entry = item.is_object() ? item.as_object() : json::object();
+            if (const auto* time = entry.if_contains("created_time"); time && time->is_int64()) {
+                p.createdTime = std::to_string(time->as_int64());
+                p.timeAsNumber = true;
+            } else {
+                p.createdTime = r.Text("created_time");
+            }
             p.code = r.Text("code");
-            p.caption = r.Text("caption");
+            if (const auto* caption = entry.if_contains("caption"); caption && caption->is_null()) p.captionNull = true;
+            else p.caption = r.Text("caption");
+            if (entry.contains("format")) p.format = r.Text("format");
+            if (entry.contains("height")) p.height = static_cast<int>(r.Int("height"));
+            if (r.Ok() && p.format != "jpg" && p.format != "png" && p.format != "webp") r.Fail("format must be jpg, png or webp");
+            if (r.Ok() && (p.height < 100 || p.height > 1600)) r.Fail("height must be from 100 to 1600");
             p.tags = r.Texts("tags");
             p.likes = r.Int("likes", false);
             p.comments = r.Int("comments", false);

@@ -55,6 +55,10 @@ struct DemoPhotoUser {
 struct DemoPhoto {
     std::string id;
     std::string createdTime;  // seconds since 1970, as text
+    bool timeAsNumber = false;  // the feed sends it as a JSON number (the service does both)
+    bool captionNull = false;   // the post has no caption: "caption": null
+    std::string format = "jpg";  // jpg, png or webp
+    int height = 640;            // of the 640 pixels wide picture; the others scale with it
     std::string code;
     std::string caption;
     std::vector<std::string> tags;

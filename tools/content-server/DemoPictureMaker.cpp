@@ -1,8 +1,9 @@
 // velunor-demo-pictures DEMO_DIR
 //
 // Paints the demo pictures once: a landscape per blog media item (uploads/<file>) and per
-// photo post (photos/<id>-640.jpg, -320, -150), plus the feed's profile picture, all as
-// JPEG at quality 75. Each picture's theme comes from the "theme" key of its entry, and
+// photo post (photos/<id>-640.jpg, -320, -150, or .png/.webp when the post's "format" says
+// so, 640 pixels wide and "height" high), plus the feed's profile picture, as JPEG (or
+// WebP) at quality 75. Each picture's theme comes from the "theme" key of its entry, and
 // its details from a seed made of its name, so a run always paints the same pictures.
 // The pictures are committed; run this only when the demo entries change.
 #include <algorithm>
@@ -17,7 +18,9 @@
 #include <vector>
 
 #include <boost/json.hpp>
+#include <png.h>
 #include <turbojpeg.h>
+#include <webp/encode.h>
 
 namespace json = boost::json;
 
@@ -409,6 +412,31 @@ bool WriteJpeg(const Canvas& c, const std::filesystem::path& file) {
     return ok;
 }
 
+bool WritePng(const Canvas& c, const std::filesystem::path& file) {
+    const auto rgb = c.Bytes();
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(c.W());
+    image.height = static_cast<png_uint_32>(c.H());
+    image.format = PNG_FORMAT_RGB;
+    const bool ok = png_image_write_to_file(&image, file.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+    if (!ok) std::cerr << file << ": " << image.message << "\n";
+    return ok;
+}
+
+bool WriteWebp(const Canvas& c, const std::filesystem::path& file) {
+    const auto rgb = c.Bytes();
+    uint8_t* webp = nullptr;
+    const size_t size = WebPEncodeRGB(rgb.data(), c.W(), c.H(), c.W() * 3, 75, &webp);
+    if (size > 0) {
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(webp), static_cast<std::streamsize>(size));
+    }
+    WebPFree(webp);
+    if (size == 0) std::cerr << file << ": WebP encoding failed\n";
+    return size > 0;
+}
+
 json::value ReadJson(const std::filesystem::path& file) {
     std::ifstream in(file);
     std::stringstream text;
@@ -446,12 +474,17 @@ int main(int argc, char** argv) {
         for (const auto& item : feed.at("posts").as_array()) {
             const auto& p = item.as_object();
             const std::string id(p.at("id").as_string());
-            Canvas canvas(640, 640);
+            const std::string format = p.contains("format") ? std::string(p.at("format").as_string()) : "jpg";
+            const int height = p.contains("height") ? static_cast<int>(p.at("height").as_int64()) : 640;
+            Canvas canvas(640, height);
             Seeded rnd(id);
             Paint(canvas, ThemeFor(std::string(p.at("theme").as_string())), rnd);
             for (const int size : {640, 320, 150}) {
-                const Canvas scaled = size == 640 ? canvas : canvas.Scaled(size, size);
-                if (!WriteJpeg(scaled, demo / "photos" / (id + "-" + std::to_string(size) + ".jpg"))) return 1;
+                const Canvas scaled = size == 640 ? canvas : canvas.Scaled(size, size * height / 640);
+                const auto file = demo / "photos" / (id + "-" + std::to_string(size) + "." + format);
+                const bool ok = format == "png" ? WritePng(scaled, file) : format == "webp" ? WriteWebp(scaled, file)
+                                                                                           : WriteJpeg(scaled, file);
+                if (!ok) return 1;
                 ++written;
             }
         }

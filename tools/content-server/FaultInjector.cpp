@@ -29,7 +29,7 @@ std::optional<FaultRule> FaultInjector::ParseRule(std::string_view text, std::st
         return std::nullopt;
     }
     const auto& object = parsed.as_object();
-    static const char* const kKeys[] = {"route", "status", "delay_ms", "cut_after", "trickle_bps", "not_json", "times"};
+    static const char* const kKeys[] = {"route", "status", "delay_ms", "cut_after", "trickle_bps", "not_json", "framing", "times"};
     for (const auto& entry : object) {
         bool known = false;
         for (const char* key : kKeys) known = known || entry.key() == key;
@@ -67,6 +67,14 @@ std::optional<FaultRule> FaultInjector::ParseRule(std::string_view text, std::st
             return std::nullopt;
         }
         rule.notJson = notJson->as_bool();
+    }
+    if (const auto* framing = object.if_contains("framing")) {
+        if (!framing->is_string() || (framing->as_string() != "length" && framing->as_string() != "chunked" &&
+                                      framing->as_string() != "close")) {
+            error = "\"framing\" must be \"length\", \"chunked\" or \"close\"";
+            return std::nullopt;
+        }
+        rule.framing = std::string(framing->as_string());
     }
     rule.status = static_cast<int>(status);
     rule.delayMs = static_cast<int>(delay);

@@ -23,6 +23,9 @@ struct FaultRule {
     std::int64_t cutAfter = -1;  // close the connection after this many body bytes
     std::int64_t trickleBps = 0; // send the body at this many bytes per second
     bool notJson = false;        // replace the body with text that is not JSON
+    // How the body's end is told: "length" (Content-Length), "chunked", or "close" (no
+    // length and no chunks: the body ends when the connection does).
+    std::string framing = "length";
     int times = -1;              // requests it applies to; -1 until cleared
 };
 

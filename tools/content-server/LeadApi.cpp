@@ -6,6 +6,9 @@
 #include "ServerLog.h"
 #include "WallClock.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include <boost/json.hpp>
 
 namespace contentserver {
@@ -21,8 +24,9 @@ Reply StoreFailure(const std::string& error) {
 
 Reply InvalidId() { return Reply::WpError(404, "rest_post_invalid_id", "Invalid post ID."); }
 
-// The fields a create or update form carries. The developer form also sends the service
-// account's user name and password; those are never read here, let alone stored.
+// The fields a create or update form carries. "password" is the post's password, which
+// the site keeps in the clear and shows to editors: a client must never send a secret in
+// it (older developer forms sent the service account's).
 LeadFields ReadForm(const httplib::Params& form, BadParams& bad) {
     LeadFields fields;
     if (auto title = RequestParams::Value(form, "title")) {
@@ -38,6 +42,7 @@ LeadFields ReadForm(const httplib::Params& form, BadParams& bad) {
         else if (*flag == "false" || *flag == "0" || flag->empty()) fields.receberNovidades = false;
         else bad.emplace_back("fields[receber_novidades]", "fields[receber_novidades] is not a boolean");
     }
+    if (auto password = RequestParams::Value(form, "password")) fields.password = std::move(*password);
     if (auto status = RequestParams::Value(form, "status")) {
         if (*status == "publish" || *status == "draft" || *status == "pending" || *status == "private") {
             fields.status = std::move(*status);
@@ -45,23 +50,42 @@ LeadFields ReadForm(const httplib::Params& form, BadParams& bad) {
             bad.emplace_back("status", "status is not one of publish, draft, pending, private");
         }
     }
-    // "viagens" sets the lead's terms; the custom field of the developer form sets the same
-    // terms (the field is bound to the taxonomy), so either one fills the list.
+    // "viagens" sets the lead's terms; the custom field "viagens_de_interesse" is a field of
+    // its own, as on the site: neither one fills the other.
     for (const char* name : {"viagens", "fields[viagens_de_interesse]"}) {
         const auto text = RequestParams::Value(form, name);
         if (!text) continue;
         auto ids = RequestParams::IdList(*text);
         if (!ids) {
             bad.emplace_back(name, std::string(name) + " must be trip ids separated by commas");
-            break;
+            continue;
         }
-        fields.viagens = std::move(*ids);
-        break;
+        (std::string_view(name) == "viagens" ? fields.viagens : fields.interest) = std::move(*ids);
     }
     return fields;
 }
 
 }  // namespace
+
+// As the site assigns terms: ids with no term are dropped, and the terms are kept (and
+// listed) in the order of their names.
+std::vector<std::int64_t> LeadApi::KnownTermsByName(const std::vector<std::int64_t>& ids) const {
+    std::vector<const DemoTerm*> terms;
+    for (const std::int64_t id : ids) {
+        const DemoTerm* t = demo_.FindTerm(id);
+        if (t != nullptr && std::find(terms.begin(), terms.end(), t) == terms.end()) terms.push_back(t);
+    }
+    std::sort(terms.begin(), terms.end(), [](const DemoTerm* a, const DemoTerm* b) { return NameLess(a->name, b->name); });
+    std::vector<std::int64_t> out;
+    for (const DemoTerm* t : terms) out.push_back(t->id);
+    return out;
+}
+
+bool LeadApi::NameLess(const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+    });
+}
 
 void LeadApi::Register(Router& router) {
     router.Get(R"(/wp-json/wp/v2/leeds/?)", [this](const auto& req, const auto& ctx) { return List(req, ctx); });
@@ -76,8 +100,10 @@ Reply LeadApi::List(const httplib::Request& req, const RequestContext& ctx) cons
     const auto query = RequestParams::Query(req);
     PageRequest page;
     if (auto bad = Paging::Read(query, page)) return *bad;
-    const auto key = RequestParams::Value(query, "filter[meta_key]");
-    const auto value = RequestParams::Value(query, "filter[meta_value]");
+    auto key = RequestParams::Value(query, "filter[meta_key]");
+    auto value = RequestParams::Value(query, "filter[meta_value]");
+    // A site without the filter ignores the parameters and lists every lead.
+    if (!options_.emailFilter) key.reset(), value.reset();
     if ((key && *key != "email") || (key.has_value() != value.has_value())) {
         return Reply::WpInvalidParams(
             {{"filter", "leads are filtered by filter[meta_key]=email together with filter[meta_value]"}});
@@ -113,19 +139,15 @@ Reply LeadApi::Show(const httplib::Request& req, const RequestContext& ctx) cons
 Reply LeadApi::Create(const httplib::Request& req, const RequestContext& ctx) const {
     if (auto refusal = auth_.Refusal(req)) return *refusal;
     BadParams bad;
-    const LeadFields fields = ReadForm(RequestParams::Form(req), bad);
-    if (bad.empty() && (!fields.email || fields.email->empty())) {
-        bad.emplace_back("fields[email]", "fields[email] is required: leads are found by it");
-    }
+    LeadFields fields = ReadForm(RequestParams::Form(req), bad);
     if (!bad.empty()) return Reply::WpInvalidParams(bad);
+    if (fields.viagens) fields.viagens = KnownTermsByName(*fields.viagens);
     const LeadResult created = store_.Create(fields, WallClock::Now());
     if (!created.error.empty() || !created.lead) return StoreFailure(created.error.empty() ? "not saved" : created.error);
     std::string error;
     const auto counts = store_.CountsByTerm(error);
     if (!error.empty()) return StoreFailure(error);
-    // The client's developer action reads the answer as a list of leads, so the new lead
-    // comes as a list of one.
-    Reply reply = Reply::Json(201, json::array{LeadJson(*created.lead, counts, ctx.origin)});
+    Reply reply = Reply::Json(201, LeadJson(*created.lead, counts, ctx.origin));
     reply.headers.emplace_back("Location", ctx.origin + "/wp-json/wp/v2/leeds/" + std::to_string(created.lead->id));
     return reply;
 }
@@ -135,9 +157,9 @@ Reply LeadApi::Update(const httplib::Request& req, const RequestContext& ctx) co
     const auto id = RequestParams::Integer(req.matches[1].str(), 1, INT64_MAX);
     if (!id) return InvalidId();
     BadParams bad;
-    const LeadFields fields = ReadForm(RequestParams::Form(req), bad);
-    if (fields.email && fields.email->empty()) bad.emplace_back("fields[email]", "fields[email] cannot be emptied");
+    LeadFields fields = ReadForm(RequestParams::Form(req), bad);
     if (!bad.empty()) return Reply::WpInvalidParams(bad);
+    if (fields.viagens) fields.viagens = KnownTermsByName(*fields.viagens);
     const LeadResult updated = store_.Update(*id, fields, WallClock::Now());
     if (!updated.error.empty()) return StoreFailure(updated.error);
     if (!updated.lead) return InvalidId();
@@ -147,14 +169,18 @@ Reply LeadApi::Update(const httplib::Request& req, const RequestContext& ctx) co
     return Reply::Json(200, LeadJson(*updated.lead, counts, ctx.origin));
 }
 
-Reply LeadApi::Terms(const httplib::Request& req, const RequestContext& ctx) const {
-    if (auto refusal = auth_.Refusal(req)) return *refusal;
+// Trip terms are public, as every term list of the site is.
+Reply LeadApi::Terms(const httplib::Request&, const RequestContext& ctx) const {
     std::string error;
     const auto counts = store_.CountsByTerm(error);
     if (!error.empty()) return StoreFailure(error);
     const std::string api = ctx.origin + "/wp-json/wp/v2";
+    std::vector<const DemoTerm*> sorted;
+    for (const DemoTerm& t : demo_.terms) sorted.push_back(&t);
+    std::sort(sorted.begin(), sorted.end(), [](const DemoTerm* a, const DemoTerm* b) { return NameLess(a->name, b->name); });
     json::array terms;
-    for (const DemoTerm& t : demo_.terms) {
+    for (const DemoTerm* term : sorted) {
+        const DemoTerm& t = *term;
         const auto count = counts.find(t.id);
         terms.push_back(json::object{
             {"id", t.id},
@@ -184,10 +210,10 @@ Reply LeadApi::Terms(const httplib::Request& req, const RequestContext& ctx) con
 json::object LeadApi::LeadJson(const Lead& lead, const std::map<std::int64_t, std::int64_t>& counts,
                                const std::string& origin) const {
     json::array viagens;
+    for (const std::int64_t id : lead.viagens) viagens.push_back(id);
     json::array interest;
-    for (const std::int64_t id : lead.viagens) {
-        viagens.push_back(id);
-        // Ids the site has no term for are kept in the list but have no term record.
+    for (const std::int64_t id : lead.interest) {
+        // Ids the site has no term for are stored but have no term record.
         if (const DemoTerm* t = demo_.FindTerm(id)) {
             const auto count = counts.find(id);
             interest.push_back(json::object{
@@ -204,6 +230,16 @@ json::object LeadApi::LeadJson(const Lead& lead, const std::map<std::int64_t, st
             });
         }
     }
+    // The custom-field layer's shapes: a lead that never had a field has "acf": [], an
+    // empty field is false, a flag is "1" or "0".
+    json::value acf = json::array{};
+    if (lead.hasFields) {
+        acf = json::object{
+            {"email", lead.email},
+            {"viagens_de_interesse", interest.empty() ? json::value(false) : json::value(std::move(interest))},
+            {"receber_novidades", lead.receberNovidades ? "1" : "0"},
+        };
+    }
     const std::string api = origin + "/wp-json/wp/v2";
     const std::string self = api + "/leeds/" + std::to_string(lead.id);
     return json::object{
@@ -219,12 +255,9 @@ json::object LeadApi::LeadJson(const Lead& lead, const std::map<std::int64_t, st
         {"link", origin + "/leeds/" + lead.slug + "/"},
         {"title", json::object{{"rendered", BlogApi::EscapeHtml(lead.title)}}},
         {"template", ""},
+        {"password", lead.password},  // the edit view, which the service account gets
         {"viagens", std::move(viagens)},
-        {"acf", json::object{
-                    {"email", lead.email},
-                    {"viagens_de_interesse", std::move(interest)},
-                    {"receber_novidades", lead.receberNovidades},
-                }},
+        {"acf", std::move(acf)},
         {"_links", json::object{
                        {"self", json::array{json::object{{"href", self}}}},
                        {"collection", json::array{json::object{{"href", api + "/leeds"}}}},

@@ -4,7 +4,25 @@ namespace contentserver {
 namespace {
 
 constexpr const char* kColumns =
-    "id, title, email, receber_novidades, status, slug, created_gmt, modified_gmt";
+    "id, title, email, receber_novidades, status, slug, created_gmt, modified_gmt, interest, has_fields, password";
+
+std::string JoinIds(const std::vector<std::int64_t>& ids) {
+    std::string out;
+    for (std::size_t i = 0; i < ids.size(); ++i) out += (i > 0 ? "," : "") + std::to_string(ids[i]);
+    return out;
+}
+
+std::vector<std::int64_t> SplitIds(const std::string& text) {
+    std::vector<std::int64_t> ids;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const auto comma = text.find(',', start);
+        ids.push_back(std::stoll(text.substr(start, comma - start)));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return ids;
+}
 
 Lead ReadRow(const Statement& st) {
     Lead lead;
@@ -16,6 +34,9 @@ Lead ReadRow(const Statement& st) {
     lead.slug = st.Text(5);
     lead.createdGmt = st.Int(6);
     lead.modifiedGmt = st.Int(7);
+    lead.interest = SplitIds(st.Text(8));
+    lead.hasFields = st.Int(9) != 0;
+    lead.password = st.Text(10);
     return lead;
 }
 
@@ -75,14 +96,33 @@ bool LeadStore::CreateSchema(std::string& error) {
         "  status TEXT NOT NULL,"
         "  slug TEXT NOT NULL,"
         "  created_gmt INTEGER NOT NULL,"
-        "  modified_gmt INTEGER NOT NULL);"
+        "  modified_gmt INTEGER NOT NULL,"
+        "  interest TEXT NOT NULL DEFAULT '',"
+        "  has_fields INTEGER NOT NULL DEFAULT 1,"
+        "  password TEXT NOT NULL DEFAULT '');"
         "CREATE INDEX IF NOT EXISTS leads_by_email ON leads (email COLLATE NOCASE);"
         "CREATE TABLE IF NOT EXISTS lead_viagens ("
         "  lead_id INTEGER NOT NULL REFERENCES leads (id) ON DELETE CASCADE,"
         "  position INTEGER NOT NULL,"
         "  term_id INTEGER NOT NULL,"
         "  PRIMARY KEY (lead_id, position));",
-        error);
+        error) && AddColumns(error);
+}
+
+// Databases made before the custom field of trips of interest had its own column.
+bool LeadStore::AddColumns(std::string& error) {
+    bool hasInterest = false;
+    Statement st(db_, "SELECT name FROM pragma_table_info('leads')");
+    while (st.Step()) hasInterest = hasInterest || st.Text(0) == "interest";
+    if (!st.Ok()) {
+        error = st.Error();
+        return false;
+    }
+    if (hasInterest) return true;
+    return db_.ExecuteFixed("ALTER TABLE leads ADD COLUMN interest TEXT NOT NULL DEFAULT '';"
+                            "ALTER TABLE leads ADD COLUMN has_fields INTEGER NOT NULL DEFAULT 1;"
+                            "ALTER TABLE leads ADD COLUMN password TEXT NOT NULL DEFAULT '';",
+                            error);
 }
 
 std::vector<Lead> LeadStore::ReadLeads(Statement& st, std::string& error) {
@@ -101,14 +141,14 @@ std::vector<Lead> LeadStore::ReadLeads(Statement& st, std::string& error) {
 std::vector<Lead> LeadStore::FindByEmail(const std::string& email, std::string& error) {
     auto lock = db_.Lock();
     Statement st(db_, (std::string("SELECT ") + kColumns +
-                       " FROM leads WHERE email = ?1 COLLATE NOCASE ORDER BY id DESC").c_str());
+                       " FROM leads WHERE email = ?1 COLLATE NOCASE AND status = 'publish' ORDER BY id DESC").c_str());
     st.Bind(1, email);
     return ReadLeads(st, error);
 }
 
 std::vector<Lead> LeadStore::All(std::string& error) {
     auto lock = db_.Lock();
-    Statement st(db_, (std::string("SELECT ") + kColumns + " FROM leads ORDER BY id DESC").c_str());
+    Statement st(db_, (std::string("SELECT ") + kColumns + " FROM leads WHERE status = 'publish' ORDER BY id DESC").c_str());
     return ReadLeads(st, error);
 }
 
@@ -184,13 +224,16 @@ LeadResult LeadStore::Create(const LeadFields& fields, std::int64_t now) {
     };
     const std::string title = fields.title.value_or("");
     Statement insert(db_,
-                     "INSERT INTO leads (title, email, receber_novidades, status, slug, created_gmt, modified_gmt)"
-                     " VALUES (?1, ?2, ?3, ?4, '', ?5, ?5)");
+                     "INSERT INTO leads (title, email, receber_novidades, status, slug, created_gmt, modified_gmt,"
+                     " interest, has_fields, password) VALUES (?1, ?2, ?3, ?4, '', ?5, ?5, ?6, ?7, ?8)");
     insert.Bind(1, title);
     insert.Bind(2, fields.email.value_or(""));
     insert.Bind(3, static_cast<std::int64_t>(fields.receberNovidades.value_or(false) ? 1 : 0));
     insert.Bind(4, fields.status.value_or("draft"));
     insert.Bind(5, now);
+    insert.Bind(6, JoinIds(fields.interest.value_or(std::vector<std::int64_t>{})));
+    insert.Bind(7, static_cast<std::int64_t>(fields.email || fields.receberNovidades || fields.interest ? 1 : 0));
+    insert.Bind(8, fields.password.value_or(""));
     if (!insert.Run()) return fail(insert.Error());
     const std::int64_t id = db_.LastInsertId();
 
@@ -231,13 +274,17 @@ LeadResult LeadStore::Update(std::int64_t id, const LeadFields& fields, std::int
     Statement update(db_,
                      "UPDATE leads SET title = COALESCE(?1, title), email = COALESCE(?2, email),"
                      " receber_novidades = COALESCE(?3, receber_novidades), status = COALESCE(?4, status),"
-                     " modified_gmt = ?5 WHERE id = ?6");
+                     " modified_gmt = ?5, interest = COALESCE(?7, interest), has_fields = MAX(has_fields, ?8),"
+                     " password = COALESCE(?9, password) WHERE id = ?6");
     if (fields.title) update.Bind(1, *fields.title);
     if (fields.email) update.Bind(2, *fields.email);
     if (fields.receberNovidades) update.Bind(3, static_cast<std::int64_t>(*fields.receberNovidades ? 1 : 0));
     if (fields.status) update.Bind(4, *fields.status);
     update.Bind(5, now);
     update.Bind(6, id);
+    if (fields.interest) update.Bind(7, JoinIds(*fields.interest));
+    update.Bind(8, static_cast<std::int64_t>(fields.email || fields.receberNovidades || fields.interest ? 1 : 0));
+    if (fields.password) update.Bind(9, *fields.password);
     if (!update.Run()) return fail(update.Error());
     if (fields.viagens) {
         std::string error;

@@ -1,6 +1,7 @@
 #include "LegacyApi.h"
 
 #include "RequestParams.h"
+#include "Secrets.h"
 #include "ServerLog.h"
 #include "WallClock.h"
 
@@ -60,7 +61,13 @@ Reply LegacyApi::Login(const httplib::Request& req) const {
     if (email.size() > 254 || password.size() > 1024) return Reply::PlainError(400, "email or password is too long");
     const LoginResult result = accounts_.Login(email, password);
     switch (result.outcome) {
-        case LoginOutcome::Accepted: return Success(200, result.account);
+        case LoginOutcome::Accepted: {
+            // The legacy API answers a login with a session token, as {"success":true,"token":…}.
+            Reply reply = Success(200, result.account);
+            auto answer = json::parse(reply.body).as_object();
+            answer["token"] = Secrets::RandomText(24);
+            return Reply::Json(200, answer);
+        }
         case LoginOutcome::Refused: return Reply::PlainError(401, "invalid email or password");
         case LoginOutcome::Failed: break;
     }

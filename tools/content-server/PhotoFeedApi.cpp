@@ -16,16 +16,16 @@ Reply MetaError(std::string_view type, std::string_view message) {
                                                               {"error_message", message}}}});
 }
 
-json::object Image(const std::string& origin, const std::string& photoId, int size) {
-    return json::object{{"width", size},
-                        {"height", size},
-                        {"url", origin + "/media/photos/" + PhotoFeedApi::PictureFile(photoId, size)}};
+json::object Image(const std::string& origin, const DemoPhoto& photo, int width) {
+    return json::object{{"width", width},
+                        {"height", PhotoFeedApi::PictureHeight(photo, width)},
+                        {"url", origin + "/media/photos/" + PhotoFeedApi::PictureFile(photo, width)}};
 }
 
 }  // namespace
 
-std::string PhotoFeedApi::PictureFile(const std::string& photoId, int size) {
-    return photoId + "-" + std::to_string(size) + ".jpg";
+std::string PhotoFeedApi::PictureFile(const DemoPhoto& photo, int width) {
+    return photo.id + "-" + std::to_string(width) + "." + photo.format;
 }
 
 void PhotoFeedApi::Register(Router& router) {
@@ -40,7 +40,8 @@ Reply PhotoFeedApi::Page(const httplib::Request& req, const RequestContext& ctx)
         const std::string caption = BlogApi::EscapeHtml(p.caption);
         return Reply::Text(200, "<!DOCTYPE html>\n<html lang=\"pt-BR\"><head><meta charset=\"utf-8\"><title>@" +
                                     demo_.photoUser.username + "</title></head>\n<body><img src=\"" + ctx.origin +
-                                    "/media/photos/" + PictureFile(p.id, 640) + "\" width=\"640\" height=\"640\" alt=\"" +
+                                    "/media/photos/" + PictureFile(p, 640) + "\" width=\"640\" height=\"" +
+                                    std::to_string(PictureHeight(p, 640)) + "\" alt=\"" +
                                     caption + "\">\n<p>" + caption + "</p></body></html>\n");
     }
     return Reply::WpError(404, "not_found", "No such post.");
@@ -74,19 +75,22 @@ Reply PhotoFeedApi::Recent(const httplib::Request& req, const RequestContext& ct
     json::array data;
     for (std::size_t i = 0; i < count; ++i) {
         const DemoPhoto& p = demo_.photos[i];
+        // The service has sent times both as text and as numbers.
+        const json::value time = p.timeAsNumber ? json::value(std::stoll(p.createdTime)) : json::value(p.createdTime);
         json::array tags;
         for (const auto& t : p.tags) tags.push_back(json::string(t));
         data.push_back(json::object{
             {"id", p.id + "_" + u.id},
             {"user", userJson},
-            {"images", json::object{{"thumbnail", Image(ctx.origin, p.id, 150)},
-                                    {"low_resolution", Image(ctx.origin, p.id, 320)},
-                                    {"standard_resolution", Image(ctx.origin, p.id, 640)}}},
-            {"created_time", p.createdTime},
-            {"caption", json::object{{"id", p.id + "9"},
-                                     {"text", p.caption},
-                                     {"created_time", p.createdTime},
-                                     {"from", userJson}}},
+            {"images", json::object{{"thumbnail", Image(ctx.origin, p, 150)},
+                                    {"low_resolution", Image(ctx.origin, p, 320)},
+                                    {"standard_resolution", Image(ctx.origin, p, 640)}}},
+            {"created_time", time},
+            {"caption", p.captionNull ? json::value(nullptr)
+                                      : json::value(json::object{{"id", p.id + "9"},
+                                                                 {"text", p.caption},
+                                                                 {"created_time", time},
+                                                                 {"from", userJson}})},
             {"user_has_liked", false},
             {"likes", json::object{{"count", p.likes}}},
             {"tags", std::move(tags)},

@@ -17,8 +17,9 @@ public:
         : demo_(demo), accessToken_(std::move(accessToken)) {}
     void Register(Router& router);
 
-    // Picture of a photo post in one of its sizes (150, 320 or 640 pixels square).
-    static std::string PictureFile(const std::string& photoId, int size);
+    // Picture of a photo post in one of its widths (150, 320 or 640 pixels), in its format.
+    static std::string PictureFile(const DemoPhoto& photo, int width);
+    static int PictureHeight(const DemoPhoto& photo, int width) { return width * photo.height / 640; }
 
 private:
     Reply Recent(const httplib::Request& req, const RequestContext& ctx) const;

@@ -26,7 +26,9 @@ struct Reply {
 
     std::uint64_t BodySize() const { return file.empty() ? body.size() : fileSize; }
 
+    // Written as the site writes JSON (see EscapeLikeWordPress).
     static Reply Json(int status, const boost::json::value& value);
+    static std::string EscapeLikeWordPress(std::string_view text);
     static Reply Text(int status, std::string text, std::string contentType = "text/html; charset=UTF-8");
     // The blog's error shape: {"code": ..., "message": ..., "data": {"status": ...}}.
     static Reply WpError(int status, std::string_view code, std::string_view message);

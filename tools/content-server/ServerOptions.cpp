@@ -29,6 +29,9 @@ std::string ServerOptions::Usage() {
            "  --service-password-file F   its password (else $VELUNOR_SERVICE_PASSWORD, else DIR/service-password)\n"
            "  --instagram-token-file F    photo feed token (else $VELUNOR_INSTAGRAM_TOKEN, else DIR/instagram-token)\n"
            "  --token-ttl SECONDS         bearer token lifetime (default 604800; 0 makes tokens expire at once)\n"
+           "  --latency-ms N              wait N ms before every answer, as a distant server would\n"
+           "  --no-email-filter           the lead list ignores filter[meta_key]/filter[meta_value] and lists\n"
+           "                              every lead, as a site without the e-mail filter does\n"
            "The first line printed is the port; later lines are the log.\n";
 }
 
@@ -52,6 +55,16 @@ ParsedOptions ServerOptionsParser::Parse(int argc, const char* const* argv, cons
             o.help = true;
         } else if (arg == "--faults") {
             o.faults = true;
+        } else if (arg == "--no-email-filter") {
+            o.emailFilter = false;
+        } else if (arg == "--latency-ms") {
+            if (!value(text)) return parsed;
+            const auto ms = RequestParams::Integer(text, 0, 60000);
+            if (!ms) {
+                parsed.error = "--latency-ms must be a number of milliseconds from 0 to 60000";
+                return parsed;
+            }
+            o.latencyMs = static_cast<int>(*ms);
         } else if (arg == "--port") {
             if (!value(text)) return parsed;
             const auto port = RequestParams::Integer(text, 0, 65535);

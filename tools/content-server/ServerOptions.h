@@ -19,6 +19,8 @@ struct ServerOptions {
     std::filesystem::path servicePasswordFile;
     std::filesystem::path instagramTokenFile;
     std::int64_t tokenTtlSeconds = 7 * 24 * 3600;
+    int latencyMs = 0;
+    bool emailFilter = true;
     bool help = false;
 
     static std::string Usage();

@@ -18,6 +18,8 @@ Reply Unauthorized(std::string_view code, std::string_view message) {
     return reply;
 }
 
+Reply Forbidden(std::string_view message) { return Reply::WpError(403, "jwt_auth_invalid_token", message); }
+
 }  // namespace
 
 ServiceAuth::ServiceAuth(ServiceAccount account, const TokenSigner& signer)
@@ -51,18 +53,31 @@ Reply ServiceAuth::Token(const httplib::Request& req, const RequestContext& ctx)
 }
 
 std::optional<Reply> ServiceAuth::Refusal(const httplib::Request& req) const {
+    if (auto bad = BadToken(req)) return bad;
+    if (!RequestParams::BearerToken(req)) return Unauthorized("rest_forbidden", "Sorry, you are not allowed to do that.");
+    return std::nullopt;
+}
+
+std::optional<Reply> ServiceAuth::BadToken(const httplib::Request& req) const {
+    if (req.path.rfind("/wp-json/jwt-auth/", 0) == 0) return std::nullopt;
     const auto token = RequestParams::BearerToken(req);
-    if (!token) return Unauthorized("rest_not_logged_in", "You are not currently logged in.");
+    if (!token) {
+        // Another scheme is no token at all; a "Bearer" with nothing after it is a bad one.
+        const std::string header = req.get_header_value("Authorization");
+        if (header.size() >= 6 && (header.compare(0, 6, "Bearer") == 0 || header.compare(0, 6, "bearer") == 0))
+            return Forbidden("Malformed token");
+        return std::nullopt;
+    }
     const TokenCheck check = signer_.Verify(*token, WallClock::Now());
     switch (check.verdict) {
         case TokenVerdict::Valid:
             if (check.userId == kServiceUserId) return std::nullopt;
-            return Unauthorized("jwt_auth_invalid_token", "The token names no known user.");
-        case TokenVerdict::Expired: return Unauthorized("jwt_auth_invalid_token", "Expired token");
-        case TokenVerdict::BadSignature: return Unauthorized("jwt_auth_invalid_token", "Signature verification failed");
+            return Forbidden("The token names no known user.");
+        case TokenVerdict::Expired: return Forbidden("Expired token");
+        case TokenVerdict::BadSignature: return Forbidden("Signature verification failed");
         case TokenVerdict::Malformed: break;
     }
-    return Unauthorized("jwt_auth_invalid_token", "Malformed token");
+    return Forbidden("Malformed token");
 }
 
 }  // namespace contentserver

@@ -22,8 +22,13 @@ public:
     ServiceAuth(ServiceAccount account, const TokenSigner& signer);
     void Register(Router& router);
 
-    // Empty when the request carries a valid, unexpired bearer token; else the 401 answer.
+    // Empty when the request carries a valid, unexpired bearer token; else the answer: 401
+    // without a token, 403 for a bad or expired one.
     std::optional<Reply> Refusal(const httplib::Request& req) const;
+    // For every route of the REST interface but the token's own: a request that carries a
+    // bad or expired token is refused with 403, public posts included, as the site's token
+    // plug-in does. Requests without a token pass.
+    std::optional<Reply> BadToken(const httplib::Request& req) const;
 
 private:
     Reply Token(const httplib::Request& req, const RequestContext& ctx) const;

@@ -95,13 +95,17 @@ int main(int argc, char** argv) {
     const TokenSigner signer(signingKey.value, options.tokenTtlSeconds);
     ServiceAuth auth({options.serviceUser, password.value}, signer);
     BlogApi blog(*demo);
-    LeadApi leadApi(leads, *demo, auth);
+    LeadApi leadApi(leads, *demo, auth, {.emailFilter = options.emailFilter});
     PhotoFeedApi photoFeed(*demo, instagramToken.value);
     ContactApi contact(contacts);
     LegacyApi legacy(accounts, *demo);
     FileRoutes files(*demo, options.dataDir / "videos");
 
-    ContentServer server({.faults = options.faults});
+    ContentServer server({.faults = options.faults, .latencyMs = options.latencyMs});
+    server.SetGate([&auth](const httplib::Request& req) -> std::optional<Reply> {
+        if (req.path.rfind("/wp-json/", 0) != 0) return std::nullopt;
+        return auth.BadToken(req);
+    });
     blog.Register(server);
     auth.Register(server);
     leadApi.Register(server);
@@ -116,7 +120,9 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     ServerLog::Line("velunor-content on http://127.0.0.1:" + std::to_string(port) + ", data in " +
                     options.dataDir.string() + ", " + std::to_string(demo->posts.size()) + " posts, " +
-                    std::to_string(demo->photos.size()) + " photos" + (options.faults ? ", faults enabled" : ""));
+                    std::to_string(demo->photos.size()) + " photos" + (options.faults ? ", faults enabled" : "") +
+                    (options.emailFilter ? "" : ", no e-mail filter") +
+                    (options.latencyMs > 0 ? ", " + std::to_string(options.latencyMs) + " ms latency" : ""));
     ServerLog::Line(std::string("service account ") + options.serviceUser + ", password from the " +
                     SourceOf("VELUNOR_SERVICE_PASSWORD", options.servicePasswordFile) +
                     "; photo feed token from the " + SourceOf("VELUNOR_INSTAGRAM_TOKEN", options.instagramTokenFile));

@@ -34,6 +34,28 @@ TEST_F(MediaAndAnimationTest, AnimationStatesPlayByNameAndAMissingOneWarns) {
     EXPECT_EQ(anim->CurrentState(), "");
 }
 
+TEST_F(MediaAndAnimationTest, AControllerReturnsToItsEntryPoseWhenItsObjectIsActivatedAgain) {
+    object->Add<CanvasGroup>()->alpha = 0.8f;
+    object->localPosition = {5, 6, 0};
+    auto* anim = object->Add<AnimationController>();
+    anim->AddState(AnimationState::Fade("Fade_Out", 0.2, 1, 0));
+    anim->AddState(AnimationState::Move("Away", 0.5, {0, 0, 0}, {100, 0, 0}));
+    for (int shown = 0; shown < 2; ++shown) {
+        ASSERT_TRUE(anim->Play("Fade_Out"));
+        runtime->RunFor(0.2);
+        ASSERT_FLOAT_EQ(object->Find<CanvasGroup>()->alpha, 0);
+        anim->Play("Away");
+        runtime->RunFrames(3);
+        object->Deactivate();
+        object->Activate();
+        EXPECT_FLOAT_EQ(object->Find<CanvasGroup>()->alpha, 0.8f) << shown;
+        EXPECT_EQ(object->localPosition, (Vec3{5, 6, 0})) << shown;
+        EXPECT_FALSE(anim->IsPlaying()) << "the move does not go on";
+        runtime->RunFor(0.5);
+        EXPECT_EQ(object->localPosition, (Vec3{5, 6, 0})) << shown;
+    }
+}
+
 TEST_F(MediaAndAnimationTest, HeadlessPlayerPreparesAfterAFrameAndEndsAtTheClipLength) {
     auto* player = object->Add<HeadlessVideoPlayer>();
     std::vector<std::string> events;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/Ease.h"
 #include "engine/ui/ParamTween.h"
@@ -18,6 +19,15 @@ public:
     }
     std::vector<double> values;
     int completions = 0;
+};
+
+// A method "Done" that runs `body`, e.g. to destroy objects or to throw.
+class Hooks : public Component {
+public:
+    explicit Hooks(std::function<void(Hooks&)> body) {
+        RegisterMethod("Done", [this, body](const MethodArg&) { ++calls; body(*this); });
+    }
+    int calls = 0;
 };
 
 class ParamTweenTest : public velunor_test::RuntimeTest {
@@ -58,7 +68,7 @@ TEST_F(ParamTweenTest, LoopRestartsAndPingPongReturns) {
     EXPECT_NEAR(listener->values.back(), 0.5, 1e-6) << "on its way back";
     runtime->RunFrames(15);
     EXPECT_DOUBLE_EQ(listener->values.back(), 0);
-    EXPECT_EQ(listener->completions, 2) << "every pass completes";
+    EXPECT_EQ(listener->completions, 0) << "a looping tween never completes";
     ASSERT_EQ(ParamTween::List(*object).size(), 1u);
     EXPECT_TRUE(ParamTween::List(*object)[0]->IsRunning());
 
@@ -105,6 +115,55 @@ TEST_F(ParamTweenTest, DelayLocalMovesOfUiAndTargets) {
     EXPECT_FLOAT_EQ(child->WorldPosition().x, 100);
     EXPECT_FLOAT_EQ(child->localPosition.y, 10);
     EXPECT_EQ(listener->completions, 1) << "the completion goes to the named target";
+}
+
+TEST_F(ParamTweenTest, MethodsThatDestroyObjectsAtOnceEndTheTweensTheyConcern) {
+    Scene& s = *object->GetScene();
+    auto destroyer = [&](Object* o, std::vector<Object*> victims) {
+        return o->Add<Hooks>([this, victims](Hooks&) {
+            for (Object* v : victims) runtime->DestroyNow(v);
+        });
+    };
+    // "oncomplete" destroys its own object; a second component with the method is not reached.
+    Object* self = s.CreateRoot("Self");
+    Hooks* first = destroyer(self, {self});
+    destroyer(self, {self});
+    ParamTween::Value(*self, Params("from", 0, "to", 1, "time", 0.1, "oncomplete", "Done"));
+    // "oncomplete" on another object destroys that object and the tween's own, and a third
+    // object whose tween comes later in the same step.
+    Object* moved = s.CreateRoot("Moved");
+    Object* target = s.CreateRoot("Target2");
+    Object* later = s.CreateRoot("Later");
+    destroyer(target, {moved, later, target});
+    ParamTween::Move(*moved, Params("position", Vec3{1, 0, 0}, "time", 0.1, "oncomplete", "Done", "oncompletetarget", target));
+    ParamTween::Scale(*later, Params("scale", Vec3{2, 2, 2}, "time", 1.0, "oncomplete", "Finished", "oncompletetarget", object));
+    // "onupdate" destroys the tween's object on its last step: the tween ends without completing.
+    Object* updated = s.CreateRoot("Updated");
+    destroyer(updated, {updated});
+    ParamTween::Value(*updated, Params("from", 0, "to", 1, "time", 1.0 / 60, "onupdate", "Done", "oncomplete", "Finished",
+                                       "oncompletetarget", object));
+    const Handle<Object> gone[] = {self, moved, target, later, updated};
+    const Handle<Hooks> firstHooks = first;
+    runtime->RunFrames(10);
+    for (const Handle<Object>& h : gone) EXPECT_TRUE(h.IsDestroyed());
+    EXPECT_EQ(listener->completions, 0);
+    EXPECT_EQ(ParamTween::Count(), 0u);
+    EXPECT_FALSE(firstHooks) << "freed with its object";
+    EXPECT_EQ(log->Count(LogLevel::Error), 0u);
+}
+
+TEST_F(ParamTweenTest, AThrowingMethodIsLoggedWithItsTweenAndTheStepGoesOn) {
+    Object* thrower = object->GetScene()->CreateRoot("Thrower");
+    auto* hooks = thrower->Add<Hooks>([](Hooks&) { throw 42; });
+    ParamTween::Value(*thrower, Params("name", "Pulse", "from", 0, "to", 1, "time", 0.1, "onupdate", "Done",
+                                       "oncomplete", "Done"));
+    ParamTween::Value(*object, Params("from", 0, "to", 1, "time", 0.1, "oncomplete", "Finished"));
+    EXPECT_NO_THROW(runtime->RunFrames(10));
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "The tween \"Pulse\"'s onupdate call \"Done\" on \"Thrower\" failed"));
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "The tween \"Pulse\"'s oncomplete call \"Done\" on \"Thrower\" failed"));
+    EXPECT_EQ(hooks->calls, 7) << "six updates and the completion";
+    EXPECT_EQ(listener->completions, 1) << "the other tween completes in the same step";
+    EXPECT_EQ(ParamTween::Count(), 0u);
 }
 
 TEST_F(ParamTweenTest, BadTablesFailWithAReasonAndTheObjectsEndTheirTweens) {

@@ -202,6 +202,19 @@ TEST(RichTextTest, TagsBecomeRunsAndUnknownTagsStayText) {
     EXPECT_EQ(runs[4].size, 20);
     EXPECT_EQ(runs[5].text, "<x>");
     EXPECT_EQ(StripRichText("<color=#00ff00><b>Success</b></color> 1 < 2"), "Success 1 < 2");
+    // White space before ">" still makes a tag, as in the welcome alert's "</b >".
+    const auto spaced = ParseRichText("A <b> CALVORA </b >, <color=red >a</color\t><size=20 >b<br >", 14);
+    ASSERT_EQ(spaced.size(), 6u);
+    EXPECT_EQ(spaced[1].text, " CALVORA ");
+    EXPECT_TRUE(spaced[1].bold);
+    EXPECT_EQ(spaced[2].text, ", ");
+    EXPECT_FALSE(spaced[2].bold);
+    EXPECT_EQ(spaced[3].color, Color::FromRgba32(0xFF0000FF));
+    EXPECT_EQ(spaced[4].text, "b");
+    EXPECT_FALSE(spaced[4].color.has_value());
+    EXPECT_EQ(spaced[4].size, 20);
+    EXPECT_EQ(spaced[5].text, "\n");
+    EXPECT_EQ(StripRichText("<b >x</ b>"), "x</ b>") << "only before the \">\"";
     const Vec2 size = ApproxTextMeasurer().Measure(ParseRichText("ab<br>abcd", 10), 0);
     EXPECT_FLOAT_EQ(size.x, 4 * 10 * ApproxTextMeasurer::kAdvance);
     EXPECT_FLOAT_EQ(size.y, 2 * 10 * ApproxTextMeasurer::kLineHeight);

@@ -64,6 +64,28 @@ TEST_F(UiRectTest, WorldPositionWritesMoveTheAnchoredPositionAndTweensMovePanels
     EXPECT_NEAR(panel->WorldRect().x, 440, 1e-3);
 }
 
+TEST_F(UiRectTest, ALocalPositionWrittenBeforeTheFirstPlacementIsApplied) {
+    UiRect* parent = Box(canvasObject, "Parent", {400, 200});  // centred: its centre is at (540, 960)
+    // Written once the rectangle is attached, or before it is; corner anchors, so the anchored
+    // position differs from the local one.
+    Object* after = parent->GetObject().CreateChild("After");
+    UiRect* a = after->Add<UiRect>();
+    a->anchorMin = a->anchorMax = {0, 0};
+    after->localPosition = {30, -40, 0};
+    Object* before = parent->GetObject().CreateChild("Before");
+    before->localPosition = {-10, 20, 0};
+    UiRect* b = before->Add<UiRect>();
+    b->anchorMin = b->anchorMax = {0, 0};
+    EXPECT_NEAR(after->WorldPosition().x, 570, 1e-3);
+    EXPECT_NEAR(after->WorldPosition().y, 920, 1e-3);
+    EXPECT_NEAR(a->AnchoredPosition().x, 230, 1e-3);
+    EXPECT_NEAR(a->AnchoredPosition().y, 60, 1e-3);
+    EXPECT_NEAR(b->WorldRect().x, 540 - 10 - 50, 1e-3);
+    EXPECT_NEAR(b->WorldRect().y, 960 + 20 - 50, 1e-3);
+    parent->sizeDelta = {600, 200};
+    EXPECT_NEAR(after->WorldPosition().x, 540 - 300 + 230, 1e-3) << "kept as an anchored position from then on";
+}
+
 TEST_F(UiRectTest, ScalerMapsReferenceResolutionToScreen) {
     auto* scaler = canvasObject->Add<UiScaler>();
     scaler->mode = UiScaleMode::ScaleWithScreen;

@@ -1,0 +1,139 @@
+// The "Menu" scene as a person meets it: touches at the centre of what is pressed, through
+// hit testing and the input path, and the device's back key.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/UsageEvents.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/UiControl.h"
+#include "engine/ui/UiHitTest.h"
+#include "engine/ui/UiRect.h"
+#include "leads/MenuSubscribe.h"
+#include "tests/shell/MenuFixture.h"
+
+using engine::Object;
+
+namespace {
+
+class MenuTouchTest : public MenuFixture {
+public:
+    Object* At(const std::string& path) { return runtime->GetScenes().Active()->FindPath("Canvas/" + path); }
+
+    // Touches the element under "Canvas/" at its centre: down in one frame, up in the next.
+    // Returns what took the touch when it was not the element, or the empty text.
+    std::string Tap(const std::string& path) {
+        Object* o = At(path);
+        if (o == nullptr) return "there is no " + path;
+        if (!o->IsActiveInTree()) return path + " is not shown";
+        const engine::UiBox box = engine::RectOf(*o)->WorldRect();
+        const engine::Vec2 centre{box.x + box.width / 2, box.y + box.height / 2};
+        const engine::UiHit hit = engine::UiHitTest::Probe(runtime->GetScenes(), centre);
+        runtime->GetInput().Queue({.id = 0, .position = centre, .phase = engine::TouchPhase::Began});
+        runtime->Frame();
+        runtime->GetInput().Queue({.id = 0, .position = centre, .phase = engine::TouchPhase::Ended});
+        runtime->Frame();
+        if (hit.control != nullptr && hit.control == o->Find<engine::UiControl>()) return {};
+        return path + " is covered by " + (hit.object != nullptr ? hit.object->GetName() : std::string("nothing that takes touches"));
+    }
+    void Back() {
+        runtime->GetInput().QueueBack();
+        runtime->Frame();
+    }
+    // Each slide takes 0.75 s.
+    void Settle() { runtime->RunFor(1); }
+    bool Shown(const std::string& path) {
+        Object* o = At(path);
+        return o != nullptr && o->IsActiveInTree();
+    }
+    bool Sent(const char* name) {
+        const auto& events = engine::UsageEvents::Current().Recorded();
+        return std::any_of(events.begin(), events.end(), [&](const auto& e) { return e.name == name; });
+    }
+};
+
+// Each dialog, opened twice over the shown footer: its shade dims the screen both times, and
+// its own buttons take the touches.
+TEST_F(MenuTouchTest, DialogsOverTheFooterTakeTheirOwnTouchesEveryTimeTheyOpen) {
+    LoadMenu();
+    SettleStartUp();
+    manager->OpenFooterMenu();  // as under a trip, where the favourites' heart opens the newsletter
+    Settle();
+    ASSERT_TRUE(Shown("Footer"));
+    int sent = 0;
+    manager->menuSubscribe->buttonSendConfirm->onClick.Add([&] { ++sent; });
+    struct Dialog {
+        const char* panel;
+        std::function<void(MenuManagment&)> open;
+        std::vector<const char*> buttons;  // the last one closes the dialog
+        const char* shade;
+    };
+    const Dialog dialogs[] = {
+        {"Newsletter", [](MenuManagment& m) { m.OpenSubscribe(); }, {"Newsletter/Send", "Newsletter/Close"}, "Fade"},
+        {"ErrorConection", [](MenuManagment& m) { m.OpenErrorConection(); }, {"ErrorConection/Close"}, "FadeErrorConection"},
+    };
+    for (const Dialog& d : dialogs) {
+        for (int time = 1; time <= 2; ++time) {
+            SCOPED_TRACE(std::string(d.panel) + " opened " + std::to_string(time) + " time(s)");
+            d.open(*manager);
+            Settle();
+            ASSERT_TRUE(Shown(d.panel));
+            EXPECT_FLOAT_EQ(engine::CanvasGroup::EffectiveAlpha(*At(d.shade)), 1) << "the shade dims the screen";
+            for (const char* button : d.buttons) EXPECT_EQ(Tap(button), "");
+            Settle();
+            EXPECT_FALSE(Shown(d.panel));
+            EXPECT_FALSE(Shown(d.shade));
+            EXPECT_TRUE(Shown("Footer"));
+        }
+    }
+    EXPECT_EQ(sent, 2);
+}
+
+// A walk through every panel: each opens by its button and closes by the back key, the menu
+// button or its own "X"; the trip's footer is shown where the trip view brings it.
+TEST_F(MenuTouchTest, EveryPanelOpensByItsButtonAndClosesByTouchOrTheBackKey) {
+    LoadMenu();
+    SettleStartUp();
+    struct Step {
+        const char* tap;  // null: the back key
+        MenuTypes after;
+        const char* check;  // an object that is shown, or hidden, after the step
+        bool shown;
+    };
+    const Step steps[] = {
+        {"Header/MenuButton", MenuTypes::OptionsMenu, "OptionsMenu", true},
+        {"OptionsMenu/Buttons/OptionsMenu2019", MenuTypes::OptionsMenu2019, "OptionsMenu2019", true},
+        {"OptionsMenu2019/Buttons/Favorites", MenuTypes::Favorites, "Favorites", true},
+        {nullptr, MenuTypes::OptionsMenu2019, "Favorites", false},
+        {"OptionsMenu2019/Buttons/Newsletter", MenuTypes::OptionsMenu2019, "Newsletter", true},
+        {"Newsletter/Close", MenuTypes::OptionsMenu2019, "Newsletter", false},
+        {nullptr, MenuTypes::OptionsMenu, "OptionsMenu2019", false},
+        {"OptionsMenu/Buttons/Favorites", MenuTypes::Favorites, "Favorites", true},
+        {nullptr, MenuTypes::OptionsMenu, "Favorites", false},
+        {"OptionsMenu/Buttons/Newsletter", MenuTypes::OptionsMenu, "Newsletter", true},
+        {"Newsletter/Close", MenuTypes::OptionsMenu, "Fade", false},
+        {"OptionsMenu/Scroll/List/Viagens/Header", MenuTypes::OptionsMenu, "OptionsMenu/Scroll/List/Viagens/Maldivas", true},
+        {"OptionsMenu/Scroll/List/Viagens/Maldivas", MenuTypes::TripView, "Footer", true},
+        {"Footer/Months", MenuTypes::Month, "Month", true},
+        {nullptr, MenuTypes::TripView, "Footer", true},
+        {"Header/Bell", MenuTypes::News, "News", true},
+        {nullptr, MenuTypes::TripView, "Footer", true},
+        {nullptr, MenuTypes::OptionsMenu, "TripView", false},
+        {"Header/MenuButton", MenuTypes::Main, "OptionsMenu", false},
+    };
+    for (const Step& step : steps) {
+        const std::string what = step.tap != nullptr ? std::string("tap ") + step.tap : std::string("back");
+        SCOPED_TRACE(what);
+        if (step.tap != nullptr) ASSERT_EQ(Tap(step.tap), "");
+        else Back();
+        Settle();
+        EXPECT_EQ(manager->currentMenu, step.after);
+        EXPECT_EQ(Shown(step.check), step.shown) << step.check;
+    }
+    EXPECT_TRUE(Sent("Open_Favorites"));
+    EXPECT_TRUE(Sent("Open_LoginMenu"));
+    EXPECT_FALSE(Shown("Footer"));
+    EXPECT_EQ(Icon(), "icons/menu.png");
+}
+
+}  // namespace
