@@ -162,8 +162,8 @@ TEST_F(WindowTest, ClicksOpenPanelsThatCoverTheGlobeAndTheWelcomeAlertShowsItsTe
     engine::Object* alerts = Find("Canvas/News/Alerts");
     ASSERT_GE(alerts->ChildCount(), 1u);
     engine::Object* welcome = alerts->Child(alerts->ChildCount() - 1);
-    ASSERT_NE(welcome->FindPath("Body/Description")->Find<engine::Text>()->text.find("Bem-vindo"), std::string::npos);
-    EXPECT_GT(news.InkColumns(engine::RectOf(*welcome->FindPath("Body"))->WorldRect()), 300) << "the welcome text is drawn";
+    ASSERT_NE(welcome->FindPath("Description")->Find<engine::Text>()->text.find("Bem-vindo"), std::string::npos);
+    EXPECT_GT(news.InkColumns(engine::RectOf(*welcome->FindPath("Description"))->WorldRect()), 300) << "the welcome text is drawn";
 
     Key(SDLK_ESCAPE);
     runtime->RunFor(1.2);
