@@ -3,16 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <sys/wait.h>
 
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "app/Scenes.h"
 #include "desktop/DesktopShell.h"
+#include "engine/Camera.h"
+#include "engine/DirectionalLight.h"
 #include "engine/ImageDecoder.h"
+#include "engine/Mesh.h"
+#include "engine/RenderSettings.h"
 #include "engine/WorldRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 #include "shell/MenuManagment.h"
 #include "tests/support/TestRuntime.h"
@@ -60,16 +69,14 @@ struct Frame {
     }
 };
 
-class WindowTest : public velunor_test::RuntimeTest {
+// A shown window over the test's runtime.
+class ShellTest : public velunor_test::RuntimeTest {
 protected:
     void SetUp() override {
         RuntimeTest::SetUp();
         std::string error;
         shell = desktop::DesktopShell::Open(*runtime, {.visible = true, .windowScale = 0.25f, .vsync = false}, error);
         if (!shell) GTEST_SKIP() << "no window here: " << error;
-        RegisterScenes(*runtime);
-        runtime->GetScenes().LoadNow(0);
-        runtime->RunFor(2.2);   // past the start-up: the options menu has peeked in and left
     }
     void TearDown() override {
         shell.reset();
@@ -108,6 +115,18 @@ protected:
     Vec2 Centre(const engine::UiBox& b) { return {b.x + b.width / 2, b.y + b.height / 2}; }
 
     std::unique_ptr<desktop::DesktopShell> shell;
+};
+
+// The app's first scene, "Menu", once its start-up is over.
+class WindowTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        if (!shell) return;
+        RegisterScenes(*runtime);
+        runtime->GetScenes().LoadNow(0);
+        runtime->RunFor(2.2);   // past the start-up: the options menu has peeked in and left
+    }
 };
 
 TEST_F(WindowTest, TheMainScreenShowsTheHeaderAndTheGlobeWhereTheCameraLooks) {
@@ -222,6 +241,141 @@ TEST_F(WindowTest, AScreenshotIsAPngOfTheFrameAndTheWindowTurnsWithTheDisplay) {
     EXPECT_FALSE(shell->IsCloseRequested());
     runtime->Frame();
     EXPECT_TRUE(shell->IsCloseRequested());
+}
+
+TEST_F(WindowTest, ARawImageIsUploadedOncePerNewFrameOfItsTexture) {
+    engine::Object* canvas = Find("Canvas");
+    engine::Object* screen = canvas->CreateChild("Video");
+    auto* rect = screen->Add<engine::UiRect>();
+    rect->sizeDelta = {320, 180};
+    auto* raw = screen->Add<engine::RawImage>();
+    // The texture a video player refills: a new pixel buffer for each new frame.
+    raw->texture = std::make_shared<engine::Texture>(engine::Texture::Solid(16, 9, 0xFF0000FF));
+    runtime->Frame();
+    EXPECT_EQ(shell->Stats().textureUploads, 1);
+    EXPECT_TRUE(Near(Capture().At(540, 960), {255, 0, 0}, 2));
+    runtime->Frame();
+    EXPECT_EQ(shell->Stats().textureUploads, 0) << "the same frame is not uploaded again";
+    raw->texture->pixels = engine::Texture::Solid(16, 9, 0x00FF00FF).pixels;
+    runtime->Frame();
+    EXPECT_EQ(shell->Stats().textureUploads, 1);
+    EXPECT_TRUE(Near(Capture().At(540, 960), {0, 255, 0}, 2)) << "the new frame is shown";
+    runtime->Frame();
+    EXPECT_EQ(shell->Stats().textureUploads, 0);
+}
+
+// The app itself, offscreen: `--headless --render` draws, and the script's `screenshot` line
+// writes the frame; without --render the line says what it needs.
+TEST_F(WindowTest, TheScriptsScreenshotLineWritesTheFrameOfTheHeadlessRenderer) {
+    const auto run = [&](const std::string& flags, const std::string& script, std::string& output) {
+        const auto file = folder->path() / "shots.script";
+        std::ofstream(file) << script;
+        const std::string command = std::string(VELUNOR_BINARY) + " " + flags + " --script '" + file.string() +
+                                    "' --data-dir '" + (folder->path() / "app-data").string() + "' 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) return -1;
+        std::array<char, 4096> buffer{};
+        while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
+        const int status = pclose(pipe);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    const auto shot = folder->path() / "menu.png";
+    std::string output;
+    ASSERT_EQ(run("--headless --render", "wait 1.5\nscreenshot " + shot.string() + " 0.5\n", output), 0) << output;
+    EXPECT_NE(output.find("screenshot " + shot.string()), std::string::npos) << output;
+    std::ifstream in(shot, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    auto picture = engine::DecodeImage(bytes.str());
+    ASSERT_TRUE(picture) << picture.Error();
+    EXPECT_EQ(picture->width, 540);
+    EXPECT_EQ(picture->height, 960);
+    const uint8_t* p = picture->Pixels() + (static_cast<size_t>(20) * 540 + 150) * 4;
+    EXPECT_TRUE(Near({p[0], p[1], p[2]}, kNight, 3)) << "the header at the top";
+
+    const struct { const char* flags; const char* line; const char* says; } failures[] = {
+        {"--headless", "screenshot x.png", "screenshot needs a window or --headless --render"},
+        {"--headless --render", "screenshot", "screenshot needs a file name"},
+        {"--headless --render", "screenshot x.png 2", "the screenshot's scale is a number above 0 and at most 1, not 2"},
+    };
+    for (const auto& f : failures) {
+        std::string said;
+        EXPECT_EQ(run(f.flags, std::string(f.line) + "\n", said), 1) << f.line;
+        EXPECT_NE(said.find(f.says), std::string::npos) << said;
+    }
+}
+
+// A small 3D world seen from above: a white ground and a box over it, lit from the side.
+class WorldTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        if (!shell) return;
+        LoadScene("World", [](engine::Scene& scene) {
+            engine::Object* eye = scene.CreateRoot("Camera");
+            eye->localPosition = {0, 10, 0};
+            eye->localRotation = engine::Quat::FromEuler({90, 0, 0});   // looking down
+            auto* camera = eye->Add<engine::Camera>();
+            camera->clearColor = {0, 0, 0, 1};
+            camera->fieldOfView = 60;
+            engine::Object* sun = scene.CreateRoot("Sun");
+            sun->localRotation = engine::Quat::FromEuler({45, 0, 0});   // down and towards +z
+            sun->Add<engine::DirectionalLight>();
+            engine::Object* ground = scene.CreateRoot("Ground");
+            ground->localScale = {20, 1, 20};
+            ground->Add<engine::WorldRenderer>()->mesh = engine::Mesh::Plane();
+            engine::Object* box = scene.CreateRoot("Box");
+            box->localPosition = {0, 1, 0};
+            box->Add<engine::WorldRenderer>()->mesh = engine::Mesh::Box();
+        });
+    }
+    engine::RenderSettings& Render() { return runtime->GetRenderSettings(); }
+    Frame Draw() {
+        runtime->Frame();
+        return Capture();
+    }
+};
+
+TEST_F(WorldTest, TheShadowQualityDarkensTheGroundBehindTheBoxAndFogCoversTheFarAway) {
+    Render().shadows = engine::ShadowQuality::Off;
+    const Frame off = Draw();
+    Render().shadows = engine::ShadowQuality::Hard;
+    const Frame hard = Draw();
+    Render().shadows = engine::ShadowQuality::HardAndSoft;
+    const Frame soft = Draw();
+    // What the shadow darkens, and where: the light travels towards +z, which the camera
+    // looking down shows towards the top of the screen.
+    struct Shade { int dark = 0, partial = 0; double y = 0; };
+    auto compare = [&](const Frame& shaded) {
+        Shade s;
+        for (int y = 0; y < off.height; y += 2) {
+            for (int x = 0; x < off.width; x += 2) {
+                const int lit = off.At(x, y).g, now = shaded.At(x, y).g;
+                if (lit - now > 100) { ++s.dark; s.y += y; }
+                else if (lit - now > 15) ++s.partial;
+            }
+        }
+        if (s.dark > 0) s.y /= s.dark;
+        return s;
+    };
+    const Shade h = compare(hard), f = compare(soft);
+    EXPECT_GT(h.dark, 2000) << "a shadow the size of the box";
+    EXPECT_GT(h.y, 960) << "beyond the box, away from the light";
+    EXPECT_GT(f.dark, h.dark / 2);
+    EXPECT_GT(f.partial, h.partial + 100) << "soft edges";
+    const Rgb centre = off.At(540, 960);
+    EXPECT_GT(centre.g, 150) << "the box's lit top";
+
+    Render().fog = true;
+    Render().fogColor = {1, 0, 0, 1};
+    Render().fogStart = 0;
+    Render().fogEnd = 8;   // nearer than anything the camera sees
+    const Frame fog = Draw();
+    EXPECT_TRUE(Near(fog.At(540, 960), {255, 0, 0}, 2));
+    EXPECT_TRUE(Near(fog.At(100, 200), {255, 0, 0}, 2));
+    Render().fogEnd = 300;
+    const Rgb far = Draw().At(100, 200);
+    EXPECT_GT(far.g, 100) << "beyond the fog's start, a little red only";
 }
 
 }  // namespace
