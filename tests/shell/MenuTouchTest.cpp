@@ -156,7 +156,9 @@ TEST_F(MenuTouchTest, AGroupHeaderTurnsItsArrowAsItOpensAndASiblingTurnsItBack) 
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.tap != nullptr ? step.tap : "closed");
-        if (step.tap != nullptr) ASSERT_EQ(Tap("OptionsMenu/Scroll/List/" + std::string(step.tap) + "/Header"), "");
+        if (step.tap != nullptr) {
+            ASSERT_EQ(Tap("OptionsMenu/Scroll/List/" + std::string(step.tap) + "/Header"), "");
+        }
         EXPECT_NEAR(turn("Viagens"), step.trips, 1e-3);
         EXPECT_NEAR(turn("Cruzeiros"), step.cruises, 1e-3);
     }
