@@ -1,9 +1,14 @@
 #include "desktop/DesktopShell.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
+#include <link.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "desktop/DesktopServices.h"
 #include "desktop/Picture.h"
@@ -12,6 +17,27 @@
 #include "engine/Runtime.h"
 
 namespace desktop {
+namespace {
+
+// SDL unloads the GL library with the last window, and with it the driver that Mesa loaded.
+// The driver stays instead, for the process's life: a later window need not load it again,
+// and what the driver keeps until exit is still reported under its own name (the sanitizer
+// suppressions name these libraries).
+void KeepGraphicsDriverLoaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            const char* name = info->dlpi_name;
+            if (name != nullptr && (std::strstr(name, "_dri.so") != nullptr || std::strstr(name, "libgallium") != nullptr ||
+                                    std::strstr(name, "libGLX_mesa") != nullptr))
+                static_cast<std::vector<std::string>*>(out)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    for (const std::string& driver : drivers) dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+}  // namespace
 
 std::unique_ptr<DesktopShell> DesktopShell::Open(engine::Runtime& runtime, const ShellOptions& options, std::string& error) {
     std::unique_ptr<DesktopShell> shell(new DesktopShell(runtime, options));
@@ -43,11 +69,13 @@ std::unique_ptr<DesktopShell> DesktopShell::Open(engine::Runtime& runtime, const
         return nullptr;
     }
     SDL_GL_MakeCurrent(shell->window_, shell->context_);
+    KeepGraphicsDriverLoaded();
     shell->vsync_ = options.vsync && options.visible && SDL_GL_SetSwapInterval(1) == 0;
     if (!shell->vsync_) SDL_GL_SetSwapInterval(0);
     shell->renderer_ = Renderer::Create(*shell->fonts_, error);
     if (!shell->renderer_) return nullptr;
 
+    shell->audio_ = std::make_unique<DesktopAudio>(options.audio && options.visible);
     engine::TextMeasurer::SetCurrent(&shell->renderer_->GetTextLayout());
     InstallServices(runtime);
     runtime.SetDrawHook([raw = shell.get()] { raw->Draw(); });
@@ -64,6 +92,7 @@ DesktopShell::~DesktopShell() {
         RemoveServices(runtime_);
     }
     renderer_.reset();
+    audio_.reset();
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -96,6 +125,7 @@ void DesktopShell::Turn() {
 
 void DesktopShell::Draw() {
     SDL_GL_MakeCurrent(window_, context_);
+    audio_->Sync(runtime_.GetScenes(), runtime_.GetResources());
     Turn();
     if (options_.visible) {
         // Drawn at the size the window shows, so a small window costs few pixels.

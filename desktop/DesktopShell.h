@@ -8,7 +8,8 @@
 // screen as a phone would (1080 x 1920 at a scale that fits the desktop; it turns with the
 // display), draws every frame, and feeds the mouse and keys back as touches and the back key.
 // Hidden, it draws offscreen for screenshots (`--headless --render`). While open it is the
-// runtime's text measurer, share sheet (the clipboard) and link opener.
+// runtime's text measurer, share sheet (the clipboard) and link opener, and a shown window
+// plays the audio sources' sounds.
 //
 // Keys: Escape or Backspace, the back key; Shift held while dragging, a second touch mirrored
 // around the centre (pinch and turn); Ctrl+R turns the device; F12 saves a screenshot into the
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/DesktopAudio.h"
 #include "desktop/FontSet.h"
 #include "desktop/Renderer.h"
 #include "desktop/WindowInput.h"
@@ -35,6 +37,7 @@ struct ShellOptions {
     bool visible = true;
     float windowScale = 0.5f;   // window points per screen pixel
     bool vsync = true;
+    bool audio = true;          // a shown window plays sound when the machine has a device
 };
 
 class DesktopShell {
@@ -54,6 +57,7 @@ public:
     bool SaveScreenshot(const std::filesystem::path& file, float scale, std::string& error);
 
     const FrameStats& Stats() const { return renderer_->Stats(); }
+    const DesktopAudio& GetAudio() const { return *audio_; }
     Renderer& GetRenderer() { return *renderer_; }
     SDL_Window* GetWindow() const { return window_; }
     uint32_t WindowId() const;
@@ -75,6 +79,7 @@ private:
     void* context_ = nullptr;
     std::unique_ptr<FontSet> fonts_;
     std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<DesktopAudio> audio_;
     WindowInput input_;
     bool closeRequested_ = false;
     bool vsync_ = false;

@@ -14,6 +14,7 @@
 
 #include "app/Scenes.h"
 #include "desktop/DesktopShell.h"
+#include "engine/AudioSource.h"
 #include "engine/Camera.h"
 #include "engine/DirectionalLight.h"
 #include "engine/ImageDecoder.h"
@@ -24,6 +25,7 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 #include "shell/MenuManagment.h"
+#include "tests/desktop/WavFile.h"
 #include "tests/support/TestRuntime.h"
 
 namespace {
@@ -303,6 +305,23 @@ TEST_F(WindowTest, TheScriptsScreenshotLineWritesTheFrameOfTheHeadlessRenderer) 
         EXPECT_EQ(run(f.flags, std::string(f.line) + "\n", said), 1) << f.line;
         EXPECT_NE(said.find(f.says), std::string::npos) << said;
     }
+}
+
+// Under the suite's silent device (SDL's dummy driver), as on a desktop with speakers.
+TEST_F(ShellTest, AShownWindowPlaysTheSourcesThroughTheSoundDevice) {
+    ASSERT_TRUE(shell->GetAudio().HasDevice());
+    const auto assets = folder->path() / "assets";
+    std::filesystem::create_directories(assets);
+    std::ofstream(assets / "chime.wav", std::ios::binary) << velunor_test::Wav(std::vector<int16_t>(48000, 8000), 48000);
+    runtime->GetResources().SetAssetsFolder(assets);
+    auto* source = LoadScene("Sound").CreateRoot("Speaker")->Add<engine::AudioSource>();
+    source->clip = "chime.wav";
+    source->Play();
+    runtime->Frame();
+    EXPECT_NE(shell->GetAudio().VoiceOf(*source), 0);
+    source->Stop();
+    runtime->Frame();
+    EXPECT_EQ(shell->GetAudio().VoiceOf(*source), 0);
 }
 
 // A small 3D world seen from above: a white ground and a box over it, lit from the side.
