@@ -43,6 +43,10 @@ struct MenuOnScreen {
         RegisterScenes(*runtime);
         runtime->GetScenes().LoadNow(0);
         runtime->RunFor(2.5);   // the start-up is over: nothing moves
+        // Software GL draws behind the calls; what is still queued is finished here, not in
+        // the first measured iteration.
+        int w = 0, h = 0;
+        shell->Capture(w, h);
     }
 };
 
@@ -71,10 +75,11 @@ void BM_MenuFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The whole runtime frame with the shell drawing in step 10.
+// The whole runtime frame with the shell drawing in step 10, until the GPU is done with it.
 void BM_MenuRuntimeFrame(benchmark::State& state) {
     MenuOnScreen menu;
     if (!menu.shell) { state.SkipWithError("no window"); return; }
+    menu.shell->GetRenderer().finishEachPass = true;
     for (auto _ : state) menu.runtime->Frame();
 }
 BENCHMARK(BM_MenuRuntimeFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
