@@ -21,6 +21,7 @@
 #include "engine/Mesh.h"
 #include "engine/RenderSettings.h"
 #include "engine/WorldRenderer.h"
+#include "engine/WorldSprite.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
@@ -395,6 +396,23 @@ TEST_F(WorldTest, TheShadowQualityDarkensTheGroundBehindTheBoxAndFogCoversTheFar
     Render().fogEnd = 300;
     const Rgb far = Draw().At(100, 200);
     EXPECT_GT(far.g, 100) << "beyond the fog's start, a little red only";
+}
+
+TEST_F(WorldTest, AWorldSpriteIsBlendedOverTheMeshesWithItsColour) {
+    Render().shadows = engine::ShadowQuality::Off;
+    const Rgb below = Draw().At(540, 960);
+    engine::Object* glow = runtime->GetScenes().Active()->CreateRoot("Glow");
+    glow->localPosition = {0, 3, 0};
+    glow->localRotation = engine::Quat::FromEuler({90, 0, 0});   // facing up, at the camera
+    glow->Add<engine::WorldSprite>()->color = {0, 0, 1, 0.5f};
+    const Frame frame = Draw();
+    const Rgb blended = frame.At(540, 960);
+    EXPECT_NEAR(blended.r, below.r / 2, 3) << "half the box shows through";
+    EXPECT_NEAR(blended.b, (below.b + 255) / 2, 3);
+    // A unit square 7 units below the camera: about 0.14 of the frame's height across.
+    int across = 0;
+    for (int x = 0; x < frame.width; ++x) across += frame.At(x, 960).b - frame.At(x, 960).r > 60 ? 1 : 0;
+    EXPECT_NEAR(across, 1920 * (1 / 7.0) / (2 * std::tan(30 * 3.14159265 / 180)), 6);
 }
 
 }  // namespace
