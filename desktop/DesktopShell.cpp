@@ -15,6 +15,7 @@
 #include "desktop/WindowTurn.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/ui/InputField.h"
 
 namespace desktop {
 namespace {
@@ -164,9 +165,26 @@ void DesktopShell::Handle(const SDL_Event& e) {
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT) input_.MouseUp(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
             break;
+        case SDL_TEXTINPUT:
+            if (engine::InputField* field = FocusedField()) field->SetText(field->GetText() + e.text.text);
+            break;
         case SDL_KEYDOWN: {
-            if (e.key.repeat) break;
             const SDL_Keycode key = e.key.keysym.sym;
+            // While a field is edited the keys are the phone's keyboard: Backspace deletes,
+            // Enter or the back key closes the keyboard, Ctrl+V pastes.
+            if (engine::InputField* field = FocusedField()) {
+                if (key == SDLK_BACKSPACE) {
+                    field->SetText(WithoutLastCharacter(field->GetText()));
+                } else if (!e.key.repeat && (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE || key == SDLK_AC_BACK)) {
+                    field->EndEdit();
+                } else if (key == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) && SDL_HasClipboardText()) {
+                    char* pasted = SDL_GetClipboardText();
+                    field->SetText(field->GetText() + pasted);
+                    SDL_free(pasted);
+                }
+                break;
+            }
+            if (e.key.repeat) break;
             if (key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK) {
                 runtime_.GetInput().QueueBack();
             } else if (key == SDLK_r && (e.key.keysym.mod & KMOD_CTRL)) {
@@ -184,6 +202,22 @@ void DesktopShell::Handle(const SDL_Event& e) {
         }
         default: break;
     }
+}
+
+engine::InputField* DesktopShell::FocusedField() const {
+    for (engine::InputField* field : runtime_.GetScenes().FindAll<engine::InputField>())
+        if (field->IsFocused() && field->IsActiveAndEnabled() && field->interactable) return field;
+    return nullptr;
+}
+
+std::string WithoutLastCharacter(std::string text) {
+    // A UTF-8 character is its lead byte and the continuation bytes after it.
+    while (!text.empty()) {
+        const unsigned char last = static_cast<unsigned char>(text.back());
+        text.pop_back();
+        if ((last & 0xC0) != 0x80) break;
+    }
+    return text;
 }
 
 std::vector<uint8_t> DesktopShell::Capture(int& width, int& height) {

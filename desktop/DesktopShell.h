@@ -13,7 +13,8 @@
 //
 // Keys: Escape or Backspace, the back key; Shift held while dragging, a second touch mirrored
 // around the centre (pinch and turn); Ctrl+R turns the device; F12 saves a screenshot into the
-// data folder.
+// data folder. While an input field is being edited (tapped), typing goes into it: Backspace
+// deletes a character, Enter or Escape ends the editing, Ctrl+V pastes.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@ struct SDL_Window;
 union SDL_Event;
 
 namespace engine {
+class InputField;
 class Runtime;
 }
 
@@ -39,6 +41,9 @@ struct ShellOptions {
     bool vsync = true;
     bool audio = true;          // a shown window plays sound when the machine has a device
 };
+
+// The text without its last UTF-8 character.
+std::string WithoutLastCharacter(std::string text);
 
 class DesktopShell {
 public:
@@ -72,6 +77,7 @@ private:
     void Handle(const SDL_Event& event);
     void Turn();
     Letterbox View() const;
+    engine::InputField* FocusedField() const;
 
     engine::Runtime& runtime_;
     ShellOptions options_;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "desktop/DesktopShell.h"
 #include "desktop/Picture.h"
 #include "desktop/Renderer.h"
 #include "desktop/WindowInput.h"
@@ -120,6 +121,13 @@ TEST(PictureTest, ShrinkingAveragesThePixelsEachCovers) {
     ASSERT_EQ(h, 1);
     EXPECT_EQ(one, (std::vector<uint8_t>{100, 50, 10, 255}));
     EXPECT_EQ(desktop::Shrink(rgba, 2, 2, 1, w, h), rgba);
+}
+
+TEST(WindowKeysTest, BackspaceTakesAWholeCharacter) {
+    const struct { const char* before; const char* after; } cases[] = {
+        {"ana", "an"}, {"a\xC3\xA7", "a"}, {"\xE2\x82\xAC", ""}, {"x\xF0\x9F\x98\x80", "x"}, {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(desktop::WithoutLastCharacter(c.before), c.after) << c.before;
 }
 
 }  // namespace

@@ -23,8 +23,10 @@
 #include "engine/WorldRenderer.h"
 #include "engine/WorldSprite.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiInput.h"
 #include "shell/MenuManagment.h"
 #include "tests/desktop/WavFile.h"
 #include "tests/support/TestRuntime.h"
@@ -323,6 +325,53 @@ TEST_F(ShellTest, AShownWindowPlaysTheSourcesThroughTheSoundDevice) {
     source->Stop();
     runtime->Frame();
     EXPECT_EQ(shell->GetAudio().VoiceOf(*source), 0);
+}
+
+// A field tapped through the window takes the keyboard until Enter; then Backspace is the
+// back key again.
+TEST_F(ShellTest, TypingGoesIntoTheTappedFieldUntilEnter) {
+    engine::InputField* field = nullptr;
+    LoadScene("Form", [&](engine::Scene& scene) {
+        scene.CreateRoot("Input")->Add<engine::UiInput>();
+        engine::Object* canvas = scene.CreateRoot("Canvas");
+        canvas->Add<engine::Canvas>();
+        canvas->Add<engine::UiRect>();
+        engine::Object* box = canvas->CreateChild("Email");
+        box->Add<engine::UiRect>()->sizeDelta = {600, 120};
+        field = box->Add<engine::InputField>();
+        field->textComponent = box->Add<engine::Text>();
+    });
+    std::vector<std::string> ended;
+    field->onEndEdit.Add([&](const std::string& text) { ended.push_back(text); });
+    auto type = [&](const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = shell->WindowId();
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+        SDL_PushEvent(&e);
+    };
+    type("ignored");   // no field is being edited
+    runtime->Frame();
+    Click({540, 960});
+    runtime->RunFrames(3);
+    ASSERT_TRUE(field->IsFocused()) << "the tap reached the field";
+    type("ana");
+    type("ção");
+    runtime->Frame();
+    EXPECT_EQ(field->GetText(), "anação");
+    Key(SDLK_BACKSPACE);
+    Key(SDLK_BACKSPACE);
+    runtime->Frame();
+    EXPECT_EQ(field->GetText(), "anaç") << "Backspace deletes whole characters";
+    EXPECT_EQ(field->textComponent->text, "anaç");
+    Key(SDLK_RETURN);
+    runtime->Frame();
+    EXPECT_FALSE(field->IsFocused());
+    EXPECT_EQ(ended, std::vector<std::string>{"anaç"});
+    Key(SDLK_BACKSPACE);
+    runtime->RunFrames(2);
+    EXPECT_TRUE(runtime->GetInput().BackPressed()) << "no field: the back key";
+    EXPECT_EQ(field->GetText(), "anaç");
 }
 
 // A small 3D world seen from above: a white ground and a box over it, lit from the side.
