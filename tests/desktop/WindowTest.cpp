@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "app/Scenes.h"
 #include "desktop/DesktopShell.h"
@@ -19,6 +21,7 @@
 #include "engine/DirectionalLight.h"
 #include "engine/ImageDecoder.h"
 #include "engine/Mesh.h"
+#include "engine/ShareSheet.h"
 #include "engine/RenderSettings.h"
 #include "engine/WorldRenderer.h"
 #include "engine/WorldSprite.h"
@@ -372,6 +375,37 @@ TEST_F(ShellTest, TypingGoesIntoTheTappedFieldUntilEnter) {
     runtime->RunFrames(2);
     EXPECT_TRUE(runtime->GetInput().BackPressed()) << "no field: the back key";
     EXPECT_EQ(field->GetText(), "anaç");
+}
+
+// Sharing copies the text to the clipboard; a link is handed, whole and without a shell, to
+// the desktop's opener (here a stand-in xdg-open that writes down its argument).
+TEST_F(ShellTest, SharingFillsTheClipboardAndLinksGoToTheDesktopsOpener) {
+    auto* sheet = LoadScene("Share").CreateRoot("Sheet")->Add<engine::ShareSheet>();
+    sheet->text = "Maldivas: https://calvora.example/maldivas?a=1&b=2";
+    sheet->Share();
+    char* clipboard = SDL_GetClipboardText();
+    EXPECT_EQ(std::string(clipboard), sheet->text);
+    SDL_free(clipboard);
+    EXPECT_TRUE(log->Contains("Shared text copied to the clipboard"));
+
+    const auto bin = folder->path() / "bin";
+    const auto said = folder->path() / "opened.txt";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" << said.string() << ".part' && mv '"
+                                    << said.string() << ".part' '" << said.string() << "'\n";
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    const std::string link = "https://calvora.example/a b;touch x?c=1&d=$(id)";
+    EXPECT_TRUE(runtime->GetPlatform().OpenUrl(link));
+    EXPECT_FALSE(runtime->GetPlatform().OpenUrl("file:///etc/passwd"));
+    setenv("PATH", path.c_str(), 1);
+    // The opener runs on its own; it is given a few seconds to write.
+    for (int i = 0; i < 500 && !std::filesystem::exists(said); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(said);
+    std::string got;
+    std::getline(in, got);
+    EXPECT_EQ(got, "1|" + link) << "one argument, exactly the link";
 }
 
 // A small 3D world seen from above: a white ground and a box over it, lit from the side.
