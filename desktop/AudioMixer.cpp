@@ -8,15 +8,15 @@
 namespace desktop {
 
 engine::Result<AudioClip> DecodeWav(std::string_view bytes) {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav{};
     Uint8* data = nullptr;
     Uint32 length = 0;
     SDL_RWops* in = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (in == nullptr || SDL_LoadWAV_RW(in, 1, &spec, &data, &length) == nullptr)
+    if (in == nullptr || SDL_LoadWAV_RW(in, 1, &wav, &data, &length) == nullptr)
         return engine::Failure(std::string("not a WAV sound: ") + SDL_GetError());
     // Converted in one piece: a stream's resampler would keep the clip's last samples back.
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, AudioMixer::kChannels, AudioMixer::kRate) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_F32SYS, AudioMixer::kChannels, AudioMixer::kRate) < 0) {
         SDL_FreeWAV(data);
         return engine::Failure(std::string("the sound's format cannot be played: ") + SDL_GetError());
     }
