@@ -1,19 +1,15 @@
 #include "engine/Platform.h"
 
+#include "engine/Log.h"
+
 #include <unicode/calendar.h>
 #include <unicode/gregocal.h>
 #include <unicode/timezone.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <thread>
-
-extern char** environ;
 
 namespace engine {
 namespace {
@@ -48,6 +44,30 @@ Platform::Platform()
       timeZone(MachineTimeZone()),
       deviceModel(MachineModel()) {}
 
+bool Platform::IsWebAddress(const std::string& url) {
+    auto starts = [&](const char* scheme) {
+        const size_t n = std::char_traits<char>::length(scheme);
+        if (url.size() <= n) return false;
+        for (size_t i = 0; i < n; ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+        return true;
+    };
+    if (!starts("http://") && !starts("https://")) return false;
+    // An opener gets the address as one argument; control characters have no place in it.
+    for (unsigned char c : url)
+        if (c < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
+bool Platform::OpenUrl(const std::string& url) {
+    if (!IsWebAddress(url)) {
+        Log::Warning("Only http and https links open in the browser, not \"" + url.substr(0, 80) + "\"");
+        return false;
+    }
+    openedUrls_.push_back(url);
+    return urlOpener ? urlOpener(url) : true;
+}
+
 LocalDateTime Platform::LocalNow() const { return ToLocal(Now()); }
 
 LocalDateTime Platform::ToLocal(std::chrono::system_clock::time_point t) const {
@@ -74,34 +94,6 @@ std::chrono::system_clock::time_point Platform::FromLocal(const LocalDateTime& l
     cal->set(l.year, l.month - 1, l.day, l.hour, l.minute, l.second);
     const double ms = cal->getTime(status);
     return std::chrono::system_clock::time_point(std::chrono::milliseconds(static_cast<int64_t>(ms)));
-}
-
-Result<> Platform::OpenInBrowser(std::string_view url) {
-    auto startsWith = [&](std::string_view prefix) {
-        if (url.size() < prefix.size()) return false;
-        for (size_t i = 0; i < prefix.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
-        return true;
-    };
-    if (!startsWith("http://") && !startsWith("https://"))
-        return Failure("only http and https addresses are opened, not \"" + std::string(url) + "\"");
-    for (const char c : url)
-        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F)
-            return Failure("the address holds a space or a control character; it was not opened");
-    openedLinks.emplace_back(url);
-    if (!browserLauncher) return Result<>::Ok();
-    return browserLauncher(std::string(url));
-}
-
-Result<> LaunchSystemBrowser(const std::string& url) {
-    std::string program = "xdg-open";
-    char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
-    pid_t pid = 0;
-    if (const int error = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ); error != 0)
-        return Failure(std::string("the browser could not be started: ") + std::strerror(error));
-    // Reaped in the background, so no finished browser launcher lingers as a zombie.
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
-    return Result<>::Ok();
 }
 
 std::filesystem::path DataFolder(const std::filesystem::path& fromCommandLine) {

@@ -3,15 +3,12 @@
 // LocalDateTime now = runtime.GetPlatform().LocalNow();
 //
 // Device services that tests can set: the wall clock, the time zone, the locale, the
-// device model, which platform this is, and the system browser.
+// device model, which platform this is, and the browser that opens links.
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
-
-#include "engine/Result.h"
 
 namespace engine {
 
@@ -32,6 +29,13 @@ public:
     PlatformKind kind = PlatformKind::Desktop;
 
     bool IsAndroid() const { return kind == PlatformKind::Android; }
+
+    // Opens an http or https address in the system's browser (the opener the shell sets);
+    // anything else is refused and logged. Without an opener the address is only kept.
+    bool OpenUrl(const std::string& url);
+    std::function<bool(const std::string& url)> urlOpener;
+    const std::vector<std::string>& OpenedUrls() const { return openedUrls_; }
+    static bool IsWebAddress(const std::string& url);
     std::chrono::system_clock::time_point Now() const { return wallClock(); }
     // The wall clock as a local date and time in `timeZone`.
     LocalDateTime LocalNow() const;
@@ -39,18 +43,9 @@ public:
     // A local date and time in `timeZone` as a point in time.
     std::chrono::system_clock::time_point FromLocal(const LocalDateTime& local) const;
 
-    // Opens an address in the system browser. Only http and https addresses are taken (and
-    // none holding spaces or control characters); anything else is refused with the reason.
-    // Every address taken is kept in `openedLinks` and handed to `browserLauncher` when one
-    // is set: the windowed app sets LaunchSystemBrowser, headless runs and tests only record.
-    Result<> OpenInBrowser(std::string_view url);
-    std::vector<std::string> openedLinks;
-    std::function<Result<>(const std::string& url)> browserLauncher;
+private:
+    std::vector<std::string> openedUrls_;
 };
-
-// Starts the desktop's browser (xdg-open) on the address, without a shell, and does not
-// wait for it.
-Result<> LaunchSystemBrowser(const std::string& url);
 
 // The data folder: the command-line option if given, else VELUNOR_DATA_DIR, else
 // $XDG_DATA_HOME/velunor, else ~/.local/share/velunor.

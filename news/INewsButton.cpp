@@ -88,8 +88,7 @@ void INewsButton::Setup(std::shared_ptr<INews> iNewsData, engine::Handle<INewsCo
         if (engine::Button* open = buttonLink.Get())
             open->onClick.Add(Id(), [link] {
                 engine::Log::Info("Abrindo link: " + link);
-                if (auto opened = engine::Runtime::Current().GetPlatform().OpenInBrowser(link); !opened)
-                    engine::Log::Warning("The link was not opened: " + opened.Error());
+                engine::Runtime::Current().GetPlatform().OpenUrl(link);  // logs a refusal itself
             });
     }
 

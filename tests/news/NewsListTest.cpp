@@ -354,7 +354,7 @@ TEST_F(NewsListTest, OnlyLinksThatBeginWithHttpAreOffered) {
     INewsButton* first = Place(news);
     ASSERT_TRUE(Tap(first->linkImage->GetObject()));
     EXPECT_TRUE(log->Contains("Abrindo link: http://calvora.example/ola/"));
-    EXPECT_EQ(runtime->GetPlatform().openedLinks, std::vector<std::string>{"http://calvora.example/ola/"});
+    EXPECT_EQ(runtime->GetPlatform().OpenedUrls(), std::vector<std::string>{"http://calvora.example/ola/"});
 
     const struct {
         std::string url;
