@@ -33,8 +33,8 @@ void GlobeRotation::ReleaseButton() {
     StartRoutine(StopGlobe());
     rotX = 0;
     currentRotation = 0;
-    if (globe) {
-        const float y = std::fmod(SpinOfGlobe(), 360.0f);
+    if (const engine::Object* object = globe.Get()) {
+        const float y = std::fmod(object->localRotation.ToEuler().y, 360.0f);
         localRotation = y > 180 ? y - 360 : y;
     }
 }
@@ -51,20 +51,7 @@ void GlobeRotation::OpenTrip(const std::shared_ptr<Trip>& trip) {
 void GlobeRotation::Turn(float spin) {
     engine::Object* object = globe.Get();
     if (object == nullptr) return;
-    written_ = engine::Quat::FromEuler({kTilt, spin, 0});
-    writtenSpin_ = spin;
-    hasWritten_ = true;
-    object->localRotation = written_;
-}
-
-float GlobeRotation::SpinOfGlobe() const {
-    const engine::Object* object = globe.Get();
-    if (object == nullptr) return 0;
-    if (hasWritten_ && object->localRotation == written_) {
-        const float a = std::fmod(writtenSpin_, 360.0f);
-        return a < 0 ? a + 360 : a;
-    }
-    return object->localRotation.ToEuler().y;
+    object->localRotation = engine::Quat::FromEuler({kTilt, spin, 0});
 }
 
 void GlobeRotation::OnAfterFrame() {

@@ -41,14 +41,6 @@ protected:
 
 private:
     void Turn(float spin);
-    // The globe's spin in 0..360, as its rotation shows it.
-    float SpinOfGlobe() const;
-
-    // The rotation last written and its spin: a rotation read back from its quaternion is a
-    // few millionths of a degree off, which at 180 would flip the stored angle's sign.
-    engine::Quat written_;
-    float writtenSpin_ = 0;
-    bool hasWritten_ = false;
 };
 
 // Opens a trip chosen on the globe screen, but only while nothing is open over the globe and
