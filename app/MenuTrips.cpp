@@ -288,6 +288,10 @@ void WireTrips(engine::Scene& scene, MenuManagment& manager, TripManager& catalo
     if (OpenLink* link = manager.openLink.Get()) {
         link->mapTrip = rt.GetResources().FindAsset<Trip>(TripMenu::kSpecialTrip);
         Handle<OpenLink> opens = link;
+        // The video/site pop-up's banner leads to the trip's site as the info button does.
+        if (VideoOrScene* router = manager.VideoOrScene.Get())
+            if (Object* site = router->popUpInfoSite.Get(); site != nullptr && site->Find<engine::Button>() == nullptr)
+                ui::Tappable(site)->onClick.Add([opens] { if (opens) opens->DirectLink(); });
         if (view != nullptr) {
             if (Object* info = view->buttonInfo.Get())
                 info->Find<engine::Button>()->onClick.Add([opens] { if (opens) opens->DirectLink(); });
