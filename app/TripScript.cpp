@@ -1,6 +1,7 @@
 #include "app/TripScript.h"
 
 #include <chrono>
+#include <cmath>
 #include <ostream>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRect.h"
 #include "motion/SlideShow.h"
+#include "trips/GlobeRotation.h"
 #include "trips/MenuMonth.h"
 #include "trips/TripManager.h"
 #include "trips/TripMenu.h"
@@ -29,6 +31,12 @@ void Describe(const engine::Object& o, std::vector<std::string>& facts) {
     if (auto* show = o.Find<SlideShow>())
         facts.push_back("slides=" + std::to_string(show->slides.size()) + " on show=" + std::to_string(show->CurrentSlide()) +
                         (show->IsRunning() ? " moving" : ""));
+    if (auto* globe = o.Find<GlobeRotation>()) {
+        const char* state = globe->buttonPress ? "held" : globe->rotateGlobe ? "turning" : "resting";
+        const float spin = globe->globe ? GlobeRotation::WrapAngle(globe->globe->localRotation.ToEuler().y) : 0.0f;
+        facts.push_back(std::string("globe ") + state + " spin=" + std::to_string(static_cast<int>(std::lround(spin))) +
+                        " last release=" + std::to_string(static_cast<int>(std::lround(globe->localRotation))));
+    }
     const auto& scenes = engine::Runtime::Current().GetScenes();
     const engine::Image* image = o.Find<engine::Image>();
     if (image != nullptr && !image->IsEnabled()) facts.emplace_back("image off");
