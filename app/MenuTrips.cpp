@@ -238,7 +238,7 @@ void RebuildOptions(const std::vector<Handle<DropMenu>>& groups) {
 
 // The trips on the globe screen: touch areas around the globe, one per trip of the catalogue
 // but the special one, which the options list and the link marker lead to.
-void AddGlobe(engine::Scene& scene, Object* area, const TripManager& catalogue) {
+void AddGlobeTouchAreas(engine::Scene& scene, Object* area, const TripManager& catalogue) {
     Object* earth = scene.FindPath("Earth");
     if (earth == nullptr) {
         earth = scene.CreateRoot("Earth");
@@ -277,7 +277,7 @@ void WireTrips(engine::Scene& scene, MenuManagment& manager, TripManager& catalo
     Object* canvas = &manager.GetObject();
     TripMenu* view = manager.tripMenu.Get();
 
-    if (Object* area = canvas->FindPath("Globe")) AddGlobe(scene, area, catalogue);
+    if (Object* area = canvas->FindPath("Globe")) AddGlobeTouchAreas(scene, area, catalogue);
 
     if (VideoOrScene* router = manager.VideoOrScene.Get(); router != nullptr && view != nullptr)
         if (Object* media = view->buttonVideo.Get()) {
