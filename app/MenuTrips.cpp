@@ -139,6 +139,7 @@ TripMenu* AddTripView(Object* canvas, float header, float footer) {
     two->Deactivate();
     Object* left = ui::Node(two, "Left", {0, 0}, {0.38f, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     view->title2 = ui::Label(left, "Title", "", 56, ui::kGold);
+    view->title2->alignment = engine::TextAlign::UpperLeft;  // level with the description's first line
     Object* right = ui::Node(two, "Right", {0.42f, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     Object* twoContent = nullptr;
     view->scrollText2 = TextColumn(right, twoContent);
@@ -148,9 +149,12 @@ TripMenu* AddTripView(Object* canvas, float header, float footer) {
     // Buttons: the link, the media and the share control in a row; the map or, for the
     // special trip, its hint above them; the reservation, which the view keeps hidden.
     view->buttonInfo = &Control(panelObject, "Info", "SAIBA MAIS", {-350, 30}, {320, 110})->GetObject();
+    // The router sets the icon and the caption; the icon keeps its own square beside the caption.
     Object* media = ui::Node(panelObject, "MediaButton", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 30}, {320, 110});
-    ui::Picture(media, ui::kGold, "icons/video.png");
-    ui::Label(media, "Caption", "VIDEO", 44, ui::kNight);
+    ui::Picture(media, ui::kGold);
+    Object* icon = ui::Node(media, "Icon", {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {60, 0}, {72, 72});
+    ui::Picture(icon, ui::kNight, "icons/video.png");
+    ui::Label(ui::Fill(media, "Text", 100, 0, 10, 0), "Caption", "VIDEO", 44, ui::kNight);
     ui::Tappable(media);
     view->buttonVideo = media;
     Object* share = &Control(panelObject, "Share", "COMPARTILHAR", {350, 30}, {320, 110})->GetObject();
@@ -281,8 +285,8 @@ void WireTrips(engine::Scene& scene, MenuManagment& manager, TripManager& catalo
 
     if (VideoOrScene* router = manager.VideoOrScene.Get(); router != nullptr && view != nullptr)
         if (Object* media = view->buttonVideo.Get()) {
-            router->buttonImage = media->Find<engine::Image>();
-            router->textButton = media->FindPath("Caption")->Find<engine::Text>();
+            router->buttonImage = media->FindPath("Icon")->Find<engine::Image>();
+            router->textButton = media->FindPath("Text/Caption")->Find<engine::Text>();
         }
 
     if (OpenLink* link = manager.openLink.Get()) {

@@ -121,9 +121,12 @@ void TripMenu::EnableMediaButton() {
 
 void TripMenu::SetupEspecialTrip(bool Velunor) {
     EnableMediaButton();
-    // The two hotels have no media of their own. The first name is spelled with U+00B4.
-    if (currentTrip && (currentTrip->assetName == "Claridge\u00B4s" || currentTrip->assetName == "The Connaught"))
-        Show(buttonVideo, false);
+    // The two hotels have no media of their own. The first name is spelled with U+00B4. A
+    // trip shown in a hotel's place while the view stays open (the map, the link marker) has
+    // its button back.
+    const bool hotel =
+        currentTrip && (currentTrip->assetName == "Claridge\u00B4s" || currentTrip->assetName == "The Connaught");
+    Show(buttonVideo, !hotel);
     for (const auto& o : normalTrip) Show(o, !Velunor);
     for (const auto& o : velunorTrip) Show(o, Velunor);
 }

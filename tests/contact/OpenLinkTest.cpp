@@ -131,4 +131,14 @@ TEST_F(OpenLinkTest, TheMapButtonShowsTheSpecialTripAfterATenthOfASecond) {
     EXPECT_EQ(manager->VideoOrScene->videoName, "maldivas_love.mp4");
 }
 
+// A hotel hides the media button; the special trip shown in its place brings it back.
+TEST_F(OpenLinkTest, TheSpecialTripShownOverAHotelHasItsMediaButton) {
+    ASSERT_EQ(OpenFromOptions("Claridge\u00B4s"), "");
+    ASSERT_FALSE(Shown("TripView/MediaButton"));
+    ASSERT_EQ(Tap("TripView/Map"), "");
+    runtime->RunFor(0.1);
+    ASSERT_TRUE(Shown("TripView/VelunorHint"));
+    EXPECT_TRUE(Shown("TripView/MediaButton"));
+}
+
 }  // namespace

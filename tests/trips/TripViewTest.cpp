@@ -135,7 +135,7 @@ TEST_F(TripViewTest, AnOptionsEntryOpensItsTripAndOneWithoutATripShowsTheNotice)
     EXPECT_EQ(manager->currentMenu, MenuTypes::TripView);
     EXPECT_TRUE(Shown("Footer"));
     EXPECT_TRUE(Sent("Trip_Patagônia"));
-    EXPECT_EQ(At("TripView/MediaButton/Caption")->Find<engine::Text>()->text, "3D");
+    EXPECT_EQ(At("TripView/MediaButton/Text/Caption")->Find<engine::Text>()->text, "3D");
     EXPECT_EQ(manager->openLink->linkInfo, "https://calvora.example/viagens/patagonia");
     EXPECT_EQ(manager->shareSheet->text, "https://calvora.example/viagens/patagonia");
     Back();
