@@ -1,7 +1,8 @@
 // Opening the trip view on a trip with 8 pictures: the slides made from the template, their
 // pictures set, the layout rebuilt and the first frame after it, with the allocations that
-// takes; and, for reference, the same runtime's empty frame. Closing the view must free every
-// slide: the live objects before opening, while open and after closing are reported.
+// takes; and, for reference, the menu's idle frame and the same runtime's empty frame.
+// Closing the view must free every slide: the live objects and components before opening,
+// while open and after closing are reported.
 //   build/bench/TripBench
 #include <benchmark/benchmark.h>
 
@@ -101,6 +102,20 @@ void OpenTripViewWithEightPictures(benchmark::State& state) {
     state.counters["objects_after"] = static_cast<double>(engine::EntityRegistry::LiveCount());
 }
 BENCHMARK(OpenTripViewWithEightPictures)->Unit(benchmark::kMicrosecond);
+
+// The menu scene's own frame with the globe turning and nothing opening: what the first
+// frame after opening costs on top of it.
+void MenuFrame(benchmark::State& state) {
+    App app(true);
+    long allocations = 0;
+    for (auto _ : state) {
+        const long at = g_allocations.load(std::memory_order_relaxed);
+        app.runtime->Frame();
+        allocations += g_allocations.load(std::memory_order_relaxed) - at;
+    }
+    state.counters["allocations"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(MenuFrame)->Unit(benchmark::kMicrosecond);
 
 void EmptyFrame(benchmark::State& state) {
     App app(false);
