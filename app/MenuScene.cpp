@@ -7,6 +7,7 @@
 
 #include "app/MenuGlobe.h"
 #include "app/MenuNews.h"
+#include "app/MenuTrips.h"
 #include "app/UiKit.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -132,20 +133,7 @@ DropMenu* AddGroup(Object* list, const std::string& name, const std::string& cap
 
     auto* drop = group->Add<DropMenu>();
     drop->isCruise = isCruise;
-    for (const auto& trip : trips) {
-        Object* row = ui::Node(group, trip->assetName, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 96});
-        row->Deactivate();
-        ui::Picture(row, ui::kPanel);
-        ui::Label(row, "Destination", trip->Destination, 38);
-        ui::Tappable(row)->onClick.Add([trip] {
-            MenuManagment* manager = MenuManagment::instance.Get();
-            if (manager == nullptr) return;
-            if (VideoOrScene* router = manager->VideoOrScene.Get()) router->CheckText(trip->videoName, trip->Destination);
-            if (OpenLink* link = manager->openLink.Get()) link->linkInfo = trip->linkInfo;
-            manager->OpenTripMenu(trip, true);
-        });
-        drop->buttons.emplace_back(row);
-    }
+    AddTripOptions(*drop, trips);
     // The header's own arrow turns with each tap; a sibling that opens turns it back.
     header->Find<engine::Toggle>()->onValueChanged.Add([h = Handle<DropMenu>(drop), a = Handle<ToggleSprite>(arrowSprite)](bool) {
         if (DropMenu* d = h.Get()) d->ToggleUI();
@@ -230,16 +218,12 @@ void BuildMenuScene(engine::Scene& scene) {
     MenuBase* favorites = AddPanel(canvas, "Favorites", MenuTypes::Favorites, {1, 0, 0}, kFooter);
     Title(&favorites->GetObject(), "Favoritos");
 
-    MenuBase* tripView = AddPanel(canvas, "TripView", MenuTypes::TripView, {1, 0, 0}, kFooter);
-    auto* tripMenu = tripView->GetObject().Add<TripMenu>();
-    Title(&tripView->GetObject(), "Viagem");
-    Object* media = ui::Node(&tripView->GetObject(), "MediaButton", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 60}, {420, 120});
-    auto* mediaImage = ui::Picture(media, ui::kGold, "icons/video.png");
-    auto* mediaCaption = ui::Label(media, "Caption", "VIDEO", 44, ui::kNight);
-    ui::Tappable(media);
+    TripMenu* tripMenu = AddTripView(canvas, kHeader, kFooter);
+    MenuBase* tripView = tripMenu;
 
     MenuBase* month = AddPanel(canvas, "Month", MenuTypes::Month, {1, 0, 0}, kFooter);
     Title(&month->GetObject(), "Melhores meses");
+    AddBestMonths(*month, *tripMenu);
 
     MenuBase* news = AddPanel(canvas, "News", MenuTypes::News, {1, 0, 0});
     Title(&news->GetObject(), "Novidades");
@@ -286,6 +270,8 @@ void BuildMenuScene(engine::Scene& scene) {
     auto* footer = footerObject->Add<MenuBase>();
     footer->type = MenuTypes::secondary;
     footer->tween = footerSlide;
+    // The favourite toggle's place, left of the best-months button; it comes with the favourites.
+    ui::Node(footerObject, "Favorite", {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {110, 0}, {120, 120});
     Object* monthButton = ui::Node(footerObject, "Months", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {360, 110});
     ui::Label(monthButton, "Caption", "MELHORES MESES", 34, ui::kGold);
     auto* monthTap = ui::Tappable(monthButton);
@@ -352,8 +338,6 @@ void BuildMenuScene(engine::Scene& scene) {
     siteAnimation->AddState(engine::AnimationState::Fade("HidePop-Site", 0.2, 1, 0));
     router->popUpInfoSite = site;
     router->animaPopUpSite = siteAnimation;
-    router->buttonImage = mediaImage;
-    router->textButton = mediaCaption;
     router->videoSprite = {"icons/video.png"};
     router->threeDSprite = {"icons/3d.png"};
 
@@ -397,4 +381,5 @@ void BuildMenuScene(engine::Scene& scene) {
         row.back()->onClick.Add([m] { if (m) m->OpenSubscribe(); });
     }
     optionsButtons[1]->onClick.Add([m] { if (m) m->OpenMainMenu2019(); });
+    WireTrips(scene, *manager, *tripManager);
 }

@@ -7,6 +7,7 @@
 #include "app/MenuNews.h"
 #include "app/Scenes.h"
 #include "app/ScriptRunner.h"
+#include "app/TripScript.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -37,6 +38,7 @@ const char* MenuName(MenuTypes type) {
 // runs frames (in real time: the answers come over the network) until its first answer,
 // whatever it is, and prints the result or says what failed.
 std::string RunDevAction(const std::string& action, std::ostream& out) {
+    if (action == "connect-trips") return RunConnectTrips(out);
     auto& rt = engine::Runtime::Current();
     engine::Object* holder = rt.GetScenes().Kept().FindPath("Developer");
     if (holder == nullptr) holder = rt.GetScenes().Kept().CreateRoot("Developer");
@@ -44,7 +46,7 @@ std::string RunDevAction(const std::string& action, std::ostream& out) {
     if (dev == nullptr) dev = holder->Add<BlogAPI::TripController>();
     const char* method = action == "get-leeds" ? "Get Leeds" : action == "get-trips" ? "Get Trips"
                        : action == "post-leeds" ? "Post Leeds" : nullptr;
-    if (method == nullptr) return "dev needs get-leeds, get-trips or post-leeds, not \"" + action + "\"";
+    if (method == nullptr) return "dev needs get-leeds, get-trips, post-leeds or connect-trips, not \"" + action + "\"";
     const bool wantsTrips = action == "get-trips";
     if (wantsTrips) dev->trips.reset();
     else dev->leeds.reset();
@@ -90,4 +92,5 @@ void RegisterScriptFeatures(ScriptRunner& runner) {
         if (auto* image = o.Find<engine::Image>(); image && !image->sprite.path.empty()) facts.push_back("sprite=" + image->sprite.path);
         if (auto* manager = o.Find<MenuManagment>()) facts.push_back(std::string("menu=") + MenuName(manager->currentMenu));
     });
+    RegisterTripScriptFeatures(runner);
 }

@@ -99,6 +99,27 @@ std::string ScriptRunner::RunLine(const std::string& raw) {
         if (target == nullptr) return "no object at \"" + argument + "\"";
         return Tap(*target, argument);
     }
+    if (command == "swipe" || command == "drag") {
+        // swipe PATH DX, drag PATH DX DY FRAMES; the path is everything before the numbers.
+        std::istringstream words(argument);
+        std::vector<std::string> parts;
+        for (std::string w; words >> w;) parts.push_back(w);
+        const size_t numbers = command == "swipe" ? 1 : 3;
+        const char* usage = command == "swipe" ? "swipe needs an object path and a horizontal distance in pixels"
+                                               : "drag needs an object path, distances DX DY in pixels and a number of frames";
+        if (parts.size() < numbers + 1) return usage;
+        std::string path = parts[0];
+        for (size_t i = 1; i + numbers < parts.size(); ++i) path += " " + parts[i];
+        const size_t first = parts.size() - numbers;
+        engine::Vec2 by;
+        int frames = kSwipeFrames;
+        if (!ParseNumber(parts[first], by.x)) return usage;
+        if (command == "drag" && (!ParseNumber(parts[first + 1], by.y) || !ParseNumber(parts[first + 2], frames) || frames < 1))
+            return usage;
+        engine::Object* target = Find(path);
+        if (target == nullptr) return "no object at \"" + path + "\"";
+        return Move(*target, path, by, frames);
+    }
     if (command == "dump") {
         if (argument.empty()) {
             for (const auto& scene : runtime_.GetScenes().Loaded()) {
@@ -138,7 +159,7 @@ std::string ScriptRunner::PathOf(const engine::Object& object) {
     return path;
 }
 
-std::string ScriptRunner::Tap(engine::Object& target, const std::string& path) {
+std::string ScriptRunner::Reach(engine::Object& target, const std::string& path, engine::Vec2& at) {
     const engine::Handle<engine::Object> object = &target;
     const engine::Handle<engine::UiControl> control = target.Find<engine::UiControl>();
     if (!control || engine::RectOf(target) == nullptr) return "\"" + path + "\" holds no button or toggle";
@@ -150,7 +171,6 @@ std::string ScriptRunner::Tap(engine::Object& target, const std::string& path) {
     // Like a finger, wait until the element is shown, takes touches and has stopped moving.
     const double giveUp = runtime_.GetClock().Time() + kTapPatience;
     std::optional<engine::Vec2> before;
-    engine::Vec2 at;
     engine::UiHit hit;
     for (;;) {
         if (!object || !control) return "\"" + path + "\" went away before it could be touched";
@@ -162,23 +182,44 @@ std::string ScriptRunner::Tap(engine::Object& target, const std::string& path) {
         before = at;
         runtime_.Frame();
     }
-    if (hit.control != control.Get()) {
-        std::ostringstream why;
-        const engine::Vec2 screen{static_cast<float>(runtime_.GetScreen().Width()), static_cast<float>(runtime_.GetScreen().Height())};
-        if (!object->IsActiveInTree()) why << "\"" << path << "\" is not shown, so no touch reaches it";
-        else if (!control->interactable || !control->IsActiveAndEnabled()) why << "\"" << path << "\" is not interactable now";
-        else if (at.x < 0 || at.y < 0 || at.x > screen.x || at.y > screen.y)
-            why << "the centre of \"" << path << "\" (" << at.x << ", " << at.y << ") is off the screen";
-        else {
-            why << "the touch at (" << at.x << ", " << at.y << ") for \"" << path << "\" ";
-            if (hit.object == nullptr) why << "reached nothing that takes touches";
-            else why << "was caught by \"" << PathOf(*hit.object) << "\"";
-        }
-        return why.str();
+    if (hit.control == control.Get()) return {};
+    std::ostringstream why;
+    const engine::Vec2 screen{static_cast<float>(runtime_.GetScreen().Width()), static_cast<float>(runtime_.GetScreen().Height())};
+    if (!object->IsActiveInTree()) why << "\"" << path << "\" is not shown, so no touch reaches it";
+    else if (!control->interactable || !control->IsActiveAndEnabled()) why << "\"" << path << "\" is not interactable now";
+    else if (at.x < 0 || at.y < 0 || at.x > screen.x || at.y > screen.y)
+        why << "the centre of \"" << path << "\" (" << at.x << ", " << at.y << ") is off the screen";
+    else {
+        why << "the touch at (" << at.x << ", " << at.y << ") for \"" << path << "\" ";
+        if (hit.object == nullptr) why << "reached nothing that takes touches";
+        else why << "was caught by \"" << PathOf(*hit.object) << "\"";
     }
+    return why.str();
+}
+
+std::string ScriptRunner::Tap(engine::Object& target, const std::string& path) {
+    engine::Vec2 at;
+    if (std::string error = Reach(target, path, at); !error.empty()) return error;
     auto& input = runtime_.GetInput();
     input.Queue({.id = 0, .position = at, .phase = engine::TouchPhase::Began});
     runtime_.Frame();
+    input.Queue({.id = 0, .position = at, .phase = engine::TouchPhase::Ended});
+    runtime_.Frame();
+    return {};
+}
+
+std::string ScriptRunner::Move(engine::Object& target, const std::string& path, engine::Vec2 by, int frames) {
+    engine::Vec2 at;
+    if (std::string error = Reach(target, path, at); !error.empty()) return error;
+    auto& input = runtime_.GetInput();
+    input.Queue({.id = 0, .position = at, .phase = engine::TouchPhase::Began});
+    runtime_.Frame();
+    const engine::Vec2 step = by * (1.0f / static_cast<float>(frames));
+    for (int i = 0; i < frames; ++i) {
+        at = at + step;
+        input.Queue({.id = 0, .position = at, .delta = step, .phase = engine::TouchPhase::Moved});
+        runtime_.Frame();
+    }
     input.Queue({.id = 0, .position = at, .phase = engine::TouchPhase::Ended});
     runtime_.Frame();
     return {};

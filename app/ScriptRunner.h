@@ -10,6 +10,12 @@
 //                  may name a loaded scene or a root object). It first lets the element come to
 //                  rest where a touch reaches it (up to 2 s), then presses and lifts over two
 //                  frames; it fails, naming what took the touch, when the element is not reached.
+//   swipe PATH DX  a touch that begins at the element's centre, moves DX pixels sideways over
+//                  kSwipeFrames frames, and lifts: it enters the element and leaves it (or
+//                  lifts on it)
+//   drag PATH DX DY FRAMES
+//                  a held touch from the element's centre, moved by DX, DY pixels evenly over
+//                  FRAMES frames, then lifted
 //   back           press the device's back key and run a frame
 //   dump [PATH]    print the subtree (all loaded scenes when no path is given)
 //   settings       print the stored settings
@@ -19,6 +25,8 @@
 #include <iosfwd>
 #include <string>
 #include <vector>
+
+#include "engine/Math.h"
 
 namespace engine {
 class Object;
@@ -48,10 +56,15 @@ public:
 
     // How long `tap` waits for its element to be reachable and at rest, in frame-clock seconds.
     static constexpr double kTapPatience = 2.0;
+    static constexpr int kSwipeFrames = 6;
 
 private:
     void Dump(const engine::Object& object, int depth);
+    // Waits until a touch at the element's centre reaches its control, as `tap` says; the
+    // error, or empty with the point in `at`.
+    std::string Reach(engine::Object& target, const std::string& path, engine::Vec2& at);
     std::string Tap(engine::Object& target, const std::string& path);
+    std::string Move(engine::Object& target, const std::string& path, engine::Vec2 by, int frames);
 
     engine::Runtime& runtime_;
     std::ostream& out_;

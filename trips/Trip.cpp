@@ -2,6 +2,8 @@
 
 #include <boost/json.hpp>
 
+#include <optional>
+
 #include "engine/Log.h"
 
 namespace json = boost::json;
@@ -10,7 +12,8 @@ namespace {
 
 // The record's keys are the field names. Absent keys keep the defaults; a key of the wrong
 // type makes the record unreadable.
-std::shared_ptr<Trip> ReadTrip(const json::object& o, std::string& error) {
+// `shortMonths` tells how many months a list shorter than twelve had; the others stay ordinary.
+std::shared_ptr<Trip> ReadTrip(const json::object& o, std::string& error, std::optional<size_t>& shortMonths) {
     auto trip = std::make_shared<Trip>();
     auto text = [&](const char* key, std::string& out) {
         if (const json::value* v = o.if_contains(key)) {
@@ -37,11 +40,12 @@ std::shared_ptr<Trip> ReadTrip(const json::object& o, std::string& error) {
     }
     if (const json::value* v = o.if_contains("months")) {
         const json::array* a = v->if_array();
-        if (a == nullptr || a->size() != 12) { error = "\"months\" is not a list of 12"; return nullptr; }
-        for (size_t i = 0; i < 12; ++i) {
+        if (a == nullptr || a->size() > 12) { error = "\"months\" is not a list of up to 12"; return nullptr; }
+        for (size_t i = 0; i < a->size(); ++i) {
             if (!(*a)[i].is_bool()) { error = "\"months\" holds something other than true or false"; return nullptr; }
             trip->months[i] = (*a)[i].get_bool();
         }
+        if (a->size() < 12) shortMonths = a->size();
     }
     if (const json::value* v = o.if_contains("images")) {
         const json::array* a = v->if_array();
@@ -65,14 +69,18 @@ int LoadTripAssets(engine::Resources& resources) {
         json::value doc = json::parse(bytes ? *bytes : std::string(), ec);
         std::string error = ec ? ec.message() : "";
         std::shared_ptr<Trip> trip;
+        std::optional<size_t> shortMonths;
         if (!ec) {
-            if (const json::object* o = doc.if_object()) trip = ReadTrip(*o, error);
+            if (const json::object* o = doc.if_object()) trip = ReadTrip(*o, error, shortMonths);
             else error = "not a JSON object";
         }
         if (!trip) {
             engine::Log::Warning("Trip record " + path + " skipped: " + error);
             continue;
         }
+        if (shortMonths)
+            engine::Log::Warning("Trip record " + path + " marks " + std::to_string(*shortMonths) +
+                                 " of the 12 months; the others read as ordinary months");
         std::string name = trip->assetName;
         resources.RegisterAsset(std::move(name), std::move(trip));
         ++count;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/Runtime.h"
@@ -84,13 +85,50 @@ UiHit UiHitTest::Probe(const SceneManager& scenes, Vec2 point) {
     return {};
 }
 
+namespace {
+
+// The controls a touch at `point` is over: the one hit and those on its parents that take
+// touches now, outermost first.
+std::vector<Handle<UiControl>> ControlsOver(const SceneManager& scenes, Vec2 point, UiControl*& hit) {
+    hit = UiHitTest::Find(scenes, point);
+    std::vector<Handle<UiControl>> chain;
+    for (Object* o = hit != nullptr ? &hit->GetObject() : nullptr; o != nullptr; o = o->GetParent()) {
+        for (size_t i = o->ComponentCount(); i-- > 0;) {
+            auto* control = dynamic_cast<UiControl*>(o->ComponentAt(i));
+            if (control != nullptr && control->interactable && control->IsActiveAndEnabled()) chain.emplace_back(control);
+        }
+    }
+    std::reverse(chain.begin(), chain.end());
+    return chain;
+}
+
+bool Holds(const std::vector<Handle<UiControl>>& list, const Handle<UiControl>& c) {
+    return std::find(list.begin(), list.end(), c) != list.end();
+}
+
+}  // namespace
+
+void UiInput::Hover(Press& press, std::vector<Handle<UiControl>> over, const Touch& touch) {
+    const std::vector<Handle<UiControl>> before = std::exchange(press.over, over);
+    for (size_t i = before.size(); i-- > 0;)
+        if (!Holds(over, before[i]))
+            if (UiControl* c = before[i].Get()) c->OnPointerExit(touch);
+    for (const Handle<UiControl>& h : over)
+        if (!Holds(before, h))
+            if (UiControl* c = h.Get()) c->OnPointerEnter(touch);
+}
+
 void UiInput::OnFrame() {
+    const SceneManager& scenes = GetRuntime().GetScenes();
     for (const Touch& t : GetRuntime().GetInput().Touches()) {
         switch (t.phase) {
             case TouchPhase::Began: {
-                Press p;
+                Press& p = presses_[t.id];
+                Hover(p, {}, t);  // a touch that began again without having ended leaves first
+                p = Press{};
                 p.start = t.position;
-                UiControl* hit = UiHitTest::Find(GetRuntime().GetScenes(), t.position);
+                UiControl* hit = nullptr;
+                std::vector<Handle<UiControl>> over = ControlsOver(scenes, t.position, hit);
                 p.pressed = hit;
                 // The control that a drag would move: the hit itself, or a scroll view around it.
                 for (Object* o = hit != nullptr ? &hit->GetObject() : nullptr; o != nullptr; o = o->GetParent()) {
@@ -100,8 +138,8 @@ void UiInput::OnFrame() {
                         break;
                     }
                 }
-                presses_[t.id] = p;
-                if (hit != nullptr) hit->OnPress(t);
+                Hover(p, std::move(over), t);
+                if (UiControl* pressed = p.pressed.Get()) pressed->OnPress(t);
                 break;
             }
             case TouchPhase::Moved:
@@ -109,6 +147,10 @@ void UiInput::OnFrame() {
                 auto it = presses_.find(t.id);
                 if (it == presses_.end()) break;
                 Press& p = it->second;
+                if (t.phase == TouchPhase::Moved) {
+                    UiControl* hit = nullptr;
+                    Hover(p, ControlsOver(scenes, t.position, hit), t);
+                }
                 UiControl* dragged = p.dragged.Get();
                 if (dragged == nullptr) break;
                 if (!p.dragging) {
@@ -124,16 +166,17 @@ void UiInput::OnFrame() {
             case TouchPhase::Canceled: {
                 auto it = presses_.find(t.id);
                 if (it == presses_.end()) break;
-                Press p = it->second;
+                Press p = std::move(it->second);
                 presses_.erase(it);
+                UiControl* pressed = p.pressed.Get();
+                if (pressed != nullptr) pressed->OnRelease(t);
                 if (p.dragging) {
                     if (UiControl* d = p.dragged.Get()) d->OnEndDrag(t);
-                    break;
-                }
-                UiControl* pressed = p.pressed.Get();
-                if (t.phase == TouchPhase::Ended && pressed != nullptr &&
-                    UiHitTest::Find(GetRuntime().GetScenes(), t.position) == pressed)
+                } else if (t.phase == TouchPhase::Ended && (pressed = p.pressed.Get()) != nullptr &&
+                           UiHitTest::Find(scenes, t.position) == pressed) {
                     pressed->OnClick(t);
+                }
+                Hover(p, {}, t);
                 break;
             }
         }

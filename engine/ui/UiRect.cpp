@@ -61,8 +61,10 @@ Vec2 UiRect::AnchorReference() const {
 void UiRect::RefreshPlacement() {
     Object& o = GetObject();
     if (Canvas* canvas = const_cast<Canvas*>(CanvasOn(o))) {
-        // The canvas covers the screen: its centre in pixels, scaled from units to pixels.
+        // The canvas covers the screen: its centre in pixels, scaled from units to pixels. A
+        // root has no parent rectangle, so its anchored position is that centre too.
         canvas->Refresh();
+        anchored_ = {o.localPosition.x, o.localPosition.y};
         return;
     }
     const Vec2 ref = AnchorReference();

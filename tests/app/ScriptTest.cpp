@@ -70,7 +70,7 @@ TEST(ScriptTest, BadLinesStopTheScriptWithTheirLineAndANonZeroExit) {
         {"wait 0.1\ntap Menu/Canvas/Nowhere\nevents\n", ":2: no object at \"Menu/Canvas/Nowhere\""},
         {"jump 3\n", ":1: unknown command \"jump\""},
         {"wait soon\n", ":1: wait needs a number of seconds"},
-        {"wait 0.1\ntap Menu/Canvas/Globe\n", "holds no button or toggle"},
+        {"wait 0.1\ntap Menu/Canvas/Header/Title\n", "holds no button or toggle"},
         // A tap is a touch: under the newsletter's shade the header takes none.
         {"wait 2\ntap Menu/Canvas/Header/MenuButton\nwait 1\ntap Menu/Canvas/OptionsMenu/Buttons/Newsletter\n"
          "tap Menu/Canvas/Header/Bell\n",
@@ -102,7 +102,7 @@ TEST(ScriptTest, DeveloperActionsReachTheContentServerAndTheResetSwitchForgetsTh
     EXPECT_EQ(run.status, 1) << "the last line is not an action";
     EXPECT_NE(run.output.find("2 Maldivas"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("\"email\":\"dev@velunor.invalid\""), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("dev needs get-leeds, get-trips or post-leeds"), std::string::npos);
+    EXPECT_NE(run.output.find("dev needs get-leeds, get-trips, post-leeds or connect-trips"), std::string::npos);
     EXPECT_EQ(run.output.find("isLogged"), std::string::npos);
     EXPECT_EQ(run.output.find(server.ServicePassword()), std::string::npos) << "no secret in what the app prints";
 }

@@ -36,12 +36,13 @@ TEST_F(TripTest, UnreadableRecordsAreSkippedWithTheirFileNamed) {
     auto write = [&](const char* name, const char* body) { std::ofstream(assets.path() / "trips" / name) << body; };
     write("good.json", R"({"assetName":"Lisboa","Destination":"Lisboa","months":[true,false,false,false,false,false,false,false,false,false,false,true],"Date":2.5})");
     write("broken.json", "{not json");
-    write("months.json", R"({"assetName":"X","months":[true]})");
+    write("months.json", R"({"assetName":"X","months":[true,true,true,true,true,true,true,true,true,true,true,true,true]})");
+    write("short.json", R"({"assetName":"Curta","months":[true,false,true]})");
     write("type.json", R"({"assetName":"Y","Date":"ontem"})");
     write("noname.json", R"({"Destination":"Z"})");
     engine::Resources r;
     r.SetAssetsFolder(assets.path());
-    EXPECT_EQ(LoadTripAssets(r), 1);
+    EXPECT_EQ(LoadTripAssets(r), 2);
     auto lisboa = r.FindAsset<Trip>("Lisboa");
     ASSERT_NE(lisboa, nullptr);
     EXPECT_TRUE(lisboa->months[0]);
@@ -50,6 +51,13 @@ TEST_F(TripTest, UnreadableRecordsAreSkippedWithTheirFileNamed) {
     EXPECT_TRUE(lisboa->images.empty());
     for (const char* file : {"broken.json", "months.json", "type.json", "noname.json"})
         EXPECT_TRUE(log->Contains(engine::LogLevel::Warning, file)) << file;
+    EXPECT_EQ(r.FindAsset<Trip>("X"), nullptr) << "thirteen months do not read";
+    // A shorter list keeps the trip: the months it does not mark are ordinary, with a warning.
+    auto shorter = r.FindAsset<Trip>("Curta");
+    ASSERT_NE(shorter, nullptr);
+    EXPECT_TRUE(shorter->months[0] && !shorter->months[1] && shorter->months[2]);
+    for (size_t i = 3; i < 12; ++i) EXPECT_FALSE(shorter->months[i]) << i;
+    EXPECT_TRUE(log->Contains(engine::LogLevel::Warning, "short.json marks 3 of the 12 months"));
 }
 
 TEST_F(TripTest, ManagerIsReachableOnceCreatedAndLogsItsStart) {

@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextMeasurer.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/TouchArea.h"
 #include "engine/ui/UiHitTest.h"
 #include "engine/ui/VerticalLayout.h"
 #include "tests/engine/ui/UiFixture.h"
@@ -150,6 +151,50 @@ TEST_F(UiControlsTest, ToggleNotifiesOnlyOnChangeAndNotWhenSetQuietly) {
     Tap({540, 960});
     EXPECT_FALSE(toggle->IsOn());
     EXPECT_EQ(heard, (std::vector<bool>{false}));
+}
+
+// Pointer events of one touch, in order, with where the touch was when each arrived: a child
+// keeps its parent entered, leaving or lifting exits, and the release goes to what was pressed.
+TEST_F(UiControlsTest, TouchAreasHearDownUpEnterAndExitThroughHitTesting) {
+    std::vector<std::string> heard;
+    auto area = [&](Object* parent, const char* name, Vec2 size, Vec2 at) {
+        auto* a = Box(parent, name, size, at)->GetObject().Add<TouchArea>();
+        for (auto [list, what] : {std::pair{&a->onEnter, "enter"}, {&a->onDown, "down"}, {&a->onUp, "up"}, {&a->onExit, "exit"}})
+            list->Add([&heard, &rt = *runtime, name, what = std::string(what)] {
+                const auto& touches = rt.GetInput().Touches();
+                heard.push_back(std::string(name) + " " + what + " " +
+                                (touches.empty() ? "-" : std::to_string(static_cast<int>(touches[0].position.x))));
+            });
+        return a;
+    };
+    TouchArea* outer = area(canvasObject, "Outer", {400, 400}, {});
+    area(&outer->GetObject(), "Inner", {100, 100}, {100, 0});
+    auto touch = [&](float x, TouchPhase phase) {
+        runtime->GetInput().Queue({.id = 0, .position = {540 + x, 960}, .phase = phase});
+        runtime->Frame();
+    };
+    struct Case { const char* what; std::vector<std::pair<float, TouchPhase>> steps; std::vector<std::string> expected; };
+    const Case cases[] = {
+        {"a tap", {{0, TouchPhase::Began}, {0, TouchPhase::Ended}}, {"Outer enter 540", "Outer down 540", "Outer up 540", "Outer exit 540"}},
+        {"onto the child and off the parent",
+         {{0, TouchPhase::Began}, {100, TouchPhase::Moved}, {0, TouchPhase::Moved}, {300, TouchPhase::Moved}, {300, TouchPhase::Ended}},
+         {"Outer enter 540", "Outer down 540", "Inner enter 640", "Inner exit 540", "Outer exit 840", "Outer up 840"}},
+        {"begun on the child", {{100, TouchPhase::Began}, {100, TouchPhase::Ended}},
+         {"Outer enter 640", "Inner enter 640", "Inner down 640", "Inner up 640", "Inner exit 640", "Outer exit 640"}},
+        {"begun outside and moved in", {{400, TouchPhase::Began}, {0, TouchPhase::Moved}, {0, TouchPhase::Canceled}},
+         {"Outer enter 540", "Outer exit 540"}},
+    };
+    for (const Case& c : cases) {
+        heard.clear();
+        for (auto [x, phase] : c.steps) touch(x, phase);
+        EXPECT_EQ(heard, c.expected) << c.what;
+    }
+}
+
+// The canvas's anchored position is its centre in pixels, as for any root rectangle.
+TEST_F(UiControlsTest, TheCanvasAnchoredPositionIsTheScreenCentre) {
+    UiRect* rect = canvasObject->Find<UiRect>();
+    EXPECT_EQ(rect->AnchoredPosition(), (Vec2{540, 960}));
 }
 
 class ScrollViewTest : public velunor_test::UiTest {
