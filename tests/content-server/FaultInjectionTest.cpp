@@ -141,6 +141,13 @@ TEST_F(FaultInjectionTest, NotJsonReplacesTheBodyOfMatchingRoutesOnly) {
     const auto posts = client.Get("/wp-json/wp/v2/posts");
     ASSERT_TRUE(posts);
     EXPECT_TRUE(ParseJson(posts->body).is_array());
+
+    // A body of the test's choosing, the status of the route kept.
+    Inject(R"({"route":"/apiv2/","body":"enviado "})");
+    const auto contact = client.Post("/apiv2/?contato", "name=Ana&email=a%40b.com&msg=Oi", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(contact);
+    EXPECT_EQ(contact->status, 200);
+    EXPECT_EQ(contact->body, "enviado ");
 }
 
 TEST_F(FaultInjectionTest, LongestRouteWinsAndANewRuleReplacesTheOld) {
@@ -263,6 +270,7 @@ TEST_F(FaultInjectionTest, BadRulesAre400) {
              R"({"route":"/x","method":"PUT"})",
              R"({"route":"/x","method":"get"})",
              R"({"route":"/x","exact":1})",
+             R"({"route":"/x","body":false})",
          }) {
         SCOPED_TRACE(rule);
         const auto res = client.Post("/__faults", rule, "application/json");

@@ -174,8 +174,8 @@ void ContentServer::Dispatch(const httplib::Request& req, httplib::Response& res
 }
 
 void ContentServer::Write(Reply reply, const std::optional<FaultRule>& fault, httplib::Response& res) {
-    if (fault && fault->notJson) {
-        reply.body = kNotJsonBody;
+    if (fault && (fault->notJson || fault->body)) {
+        reply.body = fault->body ? *fault->body : kNotJsonBody;
         reply.file.clear();
         reply.contentType = "text/html; charset=UTF-8";
     }

@@ -50,7 +50,7 @@ std::optional<FaultRule> FaultInjector::ParseRule(std::string_view text, std::st
     }
     const auto& object = parsed.as_object();
     static const char* const kKeys[] = {"route", "status", "delay_ms", "cut_after", "trickle_bps", "not_json", "framing", "times",
-                                       "method", "exact"};
+                                       "method", "exact", "body"};
     for (const auto& entry : object) {
         bool known = false;
         for (const char* key : kKeys) known = known || entry.key() == key;
@@ -103,6 +103,13 @@ std::optional<FaultRule> FaultInjector::ParseRule(std::string_view text, std::st
             return std::nullopt;
         }
         rule.notJson = notJson->as_bool();
+    }
+    if (const auto* body = object.if_contains("body")) {
+        if (!body->is_string()) {
+            error = "\"body\" must be a text";
+            return std::nullopt;
+        }
+        rule.body = std::string(body->as_string());
     }
     if (const auto* framing = object.if_contains("framing")) {
         if (!framing->is_string() || (framing->as_string() != "length" && framing->as_string() != "chunked" &&

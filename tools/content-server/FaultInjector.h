@@ -30,6 +30,7 @@ struct FaultRule {
     std::int64_t cutAfter = -1;  // close the connection after this many body bytes
     std::int64_t trickleBps = 0; // send the body at this many bytes per second
     bool notJson = false;        // replace the body with text that is not JSON
+    std::optional<std::string> body;  // replace the body with this text, as text/html
     // How the body's end is told: "length" (Content-Length), "chunked", or "close" (no
     // length and no chunks: the body ends when the connection does).
     std::string framing = "length";
