@@ -5,6 +5,7 @@
 // Sections: catalogue, canvas and header, panels, covers and router, wiring.
 #include "app/MenuScene.h"
 
+#include "app/MenuLeads.h"
 #include "app/UiKit.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -18,6 +19,7 @@
 #include "engine/ui/UiScaler.h"
 #include "engine/ui/VerticalLayout.h"
 #include "engine/ui/VideoPlayer.h"
+#include "leads/Footer.h"
 #include "leads/MenuSubscribe.h"
 #include "net/WebAPI.h"
 #include "media/VideoOrScene.h"
@@ -262,7 +264,7 @@ void BuildMenuScene(engine::Scene& scene) {
     ui::Picture(footerObject, ui::kNight)->catchesTouches = true;
     auto* footerSlide = footerObject->Add<Slide>();
     footerSlide->slideDirection = {0, -1, 0};
-    auto* footer = footerObject->Add<MenuBase>();
+    auto* footer = footerObject->Add<Footer>();
     footer->type = MenuTypes::secondary;
     footer->tween = footerSlide;
     Object* monthButton = ui::Node(footerObject, "Months", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {360, 110});
@@ -376,4 +378,6 @@ void BuildMenuScene(engine::Scene& scene) {
         row.back()->onClick.Add([m] { if (m) m->OpenSubscribe(); });
     }
     optionsButtons[1]->onClick.Add([m] { if (m) m->OpenMainMenu2019(); });
+
+    AddMenuLeads(*manager);
 }

@@ -10,6 +10,10 @@
 //                  may name a loaded scene or a root object). It first lets the element come to
 //                  rest where a touch reaches it (up to 2 s), then presses and lifts over two
 //                  frames; it fails, naming what took the touch, when the element is not reached.
+//   type PATH TEXT touch the input field at PATH (as tap does), type TEXT into it as the
+//                  keyboard would (its change event is raised) and close the keyboard; TEXT
+//                  is the rest of the line, and may be put in double quotes to keep spaces at
+//                  its ends ("type Form/Name \"  \"" types two spaces); PATH has no spaces
 //   back           press the device's back key and run a frame
 //   dump [PATH]    print the subtree (all loaded scenes when no path is given)
 //   settings       print the stored settings
@@ -52,6 +56,7 @@ public:
 private:
     void Dump(const engine::Object& object, int depth);
     std::string Tap(engine::Object& target, const std::string& path);
+    std::string Type(const std::string& arguments);
 
     engine::Runtime& runtime_;
     std::ostream& out_;
