@@ -1,7 +1,7 @@
 // The registration panel's inputs, the favourites, the footer's heart and the contact panel
 // of the "Menu" scene. MenuScene.cpp builds the panels themselves; this fills them in.
 //
-// Sections: authored trip ids, registration, favourites, footer heart.
+// Sections: authored trip ids, registration, favourites, footer heart, contact panel.
 #include "app/MenuLeads.h"
 
 #include <cmath>
@@ -9,6 +9,7 @@
 #include <boost/json.hpp>
 
 #include "app/UiKit.h"
+#include "contact/ChatControllerFake.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/ui/AnimationController.h"
@@ -30,6 +31,7 @@ using engine::Handle;
 using engine::Object;
 
 const ui::Color kErrorInput = ui::Color::FromRgba32(0xF4B6B0FF);
+const ui::Color kMark = ui::Color::FromRgba32(0xE8877CFF);
 
 // --- authored trip ids ---
 
@@ -162,6 +164,71 @@ void AddHeart(Footer& footer, FavoriteManager& favorites, TripMenu* tripMenu) {
     heart->onValueChanged.Add(footer.Id(), [f = Handle<Footer>(&footer)](bool) { if (f) f->ToggleFavorite(); });
 }
 
+// --- contact panel ---
+
+// A field of the contact form with the mark shown under it when it is rejected.
+engine::InputField* AddContactInput(Object* form, const std::string& name, const std::string& caption, float top,
+                                    float height, const std::string& markText, Handle<Object>& mark) {
+    engine::InputField* field = AddInput(form, name, caption, top, height);
+    Object* m = ui::Node(form, name + "Mark", {0, 1}, {1, 1}, {0.5f, 1}, {0, -top - 60 - height - 4}, {0, 44});
+    m->Deactivate();
+    ui::Label(m, "Text", markText, 30, kMark);
+    mark = m;
+    return field;
+}
+
+Object* AddNotice(Object* form, const std::string& name, const std::string& text, engine::Button*& ok) {
+    Object* o = ui::Fill(form, name);
+    o->Deactivate();
+    ui::Picture(o, ui::kNight)->catchesTouches = true;
+    ui::Label(ui::Fill(o, "Message", 60, 300, 60, 300), "Text", text, 42, ui::kGold);
+    Object* button = ui::Node(o, "Ok", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 80}, {420, 120});
+    ui::Picture(button, ui::kGold);
+    ui::Label(button, "Caption", "OK", 44, ui::kNight);
+    ok = ui::Tappable(button);
+    return o;
+}
+
+void AddContact(Object* canvas, MenuBase* options) {
+    Object* holder = ui::Fill(canvas, "Contact");
+    auto* chat = holder->Add<ChatControllerFake>();
+    Object* shade = ui::Fill(holder, "Shade");
+    shade->Deactivate();
+    ui::Picture(shade, ui::kShade)->catchesTouches = true;
+
+    Object* form = ui::Node(holder, "Form", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {980, 1500});
+    form->Deactivate();
+    ui::Picture(form, ui::kPanel)->catchesTouches = true;
+    Object* title = ui::Node(form, "Title", {0, 1}, {1, 1}, {0.5f, 1}, {0, -20}, {-80, 90});
+    ui::Label(title, "Text", "Fale conosco", 48, ui::kGold);
+    Object* fields = ui::Node(form, "Fields", {0, 1}, {1, 1}, {0.5f, 1}, {0, -140}, {-100, 1000});
+    chat->nameInput = AddContactInput(fields, "NameInput", "Nome", 0, 110, "Informe seu nome.", chat->bgName);
+    chat->emailInput = AddContactInput(fields, "EmailInput", "E-mail", 220, 110, "Informe um e-mail válido.", chat->bgEmail);
+    chat->msgInput = AddContactInput(fields, "MsgInput", "Mensagem", 440, 360, "Escreva sua mensagem.", chat->bgMsg);
+    Object* send = ui::Node(form, "Send", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 60}, {420, 120});
+    ui::Picture(send, ui::kGold);
+    ui::Label(send, "Caption", "ENVIAR", 44, ui::kNight);
+    Object* close = ui::Node(form, "Close", {1, 1}, {1, 1}, {0.5f, 0.5f}, {-70, -70}, {100, 100});
+    ui::Label(close, "X", "X", 48);
+    engine::Button *confirmOk = nullptr, *failedOk = nullptr;
+    chat->panelConfirm = AddNotice(form, "Confirm", "Mensagem enviada! Entraremos em contato em breve.", confirmOk);
+    chat->panelFailed = AddNotice(form, "Failed",
+                                  "Não foi possível enviar sua mensagem. Verifique sua conexão e tente de novo.", failedOk);
+
+    Handle<ChatControllerFake> c = chat;
+    ui::Tappable(send)->onClick.Add([c] { if (c) c->SendChatMessage(); });
+    ui::Tappable(close)->onClick.Add([c] { if (c) c->CloseChat(); });
+    confirmOk->onClick.Add([c] { if (c) c->CloseChat(); });
+    // The typed texts stay, so that the user can try again.
+    failedOk->onClick.Add([c] { if (c && c->panelFailed) c->panelFailed->Deactivate(); });
+
+    if (options == nullptr) return;
+    Object* open = ui::Node(&options->GetObject(), "Contact", {1, 1}, {1, 1}, {1, 1}, {-30, -25}, {230, 80});
+    ui::Picture(open, ui::kNight);
+    ui::Label(open, "Caption", "CONTATO", 30, ui::kGold);
+    ui::Tappable(open)->onClick.Add([c] { if (c) c->OpenChat(); });
+}
+
 }  // namespace
 
 void AddMenuLeads(MenuManagment& manager) {
@@ -174,4 +241,5 @@ void AddMenuLeads(MenuManagment& manager) {
     if (MenuSubscribe* subscribe = manager.menuSubscribe.Get()) FillRegistration(*subscribe);
     if (MenuBase* panel = manager.favoitesMenu.Get()) FillFavorites(*panel, *favorites);
     if (auto* footer = dynamic_cast<Footer*>(manager.footer.Get())) AddHeart(*footer, *favorites, manager.tripMenu.Get());
+    AddContact(&manager.GetObject(), manager.menus.size() > 1 ? manager.menus[1].Get() : nullptr);
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "contact/ChatControllerFake.h"
 #include "leads/MenuSubscribe.h"
 
 namespace {
@@ -68,5 +69,6 @@ TEST(EmailCheckTest, AcceptedAndRejectedAddresses) {
         SCOPED_TRACE(std::string(c.why) + ": " + c.address.value_or("(absent)"));
         const std::optional<std::string_view> text = c.address ? std::optional<std::string_view>(*c.address) : std::nullopt;
         EXPECT_EQ(MenuSubscribe::IsEmail(text), c.registration);
+        EXPECT_EQ(ChatControllerFake::IsEmail(text), c.contact);
     }
 }
