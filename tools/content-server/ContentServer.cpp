@@ -79,6 +79,10 @@ ContentServer::ContentServer(ContentServerSettings settings) : settings_(setting
     // An idle kept-alive connection holds a worker, and stopping waits for the workers: a
     // short idle limit lets the server stop at once. Clients simply reconnect.
     server_.set_keep_alive_timeout(1);
+    // An answer is written as its head and then its body; without this, Nagle's algorithm
+    // holds the body until the client's delayed acknowledgement of the head, 40 ms later on
+    // every request of a kept-alive connection.
+    server_.set_tcp_nodelay(true);
     server_.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
         // Only answers that have no body of their own: httplib's own 404 and 400.
         if (!res.body.empty() || res.content_provider_) return httplib::Server::HandlerResponse::Unhandled;
