@@ -44,7 +44,6 @@ public:
         CreateLead("Ana", email, viagens);
         StoreUser("Ana", email);
         LoadMenu();
-        AwaitNetwork();  // the load when the manager first runs
         ClearJournal();
     }
 };
@@ -133,7 +132,7 @@ TEST_F(FavoritesTest, TwoQuickTogglesEndWithTheServerHoldingTheFinalList) {
     OpenTrip("Toscana");
     // The first write arrives late: sent in parallel, the second would land first and the
     // first would then put 12 back.
-    AddFault(R"({"route":"/wp-json/wp/v2/leeds/","method":"POST","delay_ms":500,"times":1})");
+    AddFault(R"({"route":"/wp-json/wp/v2/leeds/","method":"POST","delay_ms":1500,"times":1})");
     Tap("Canvas/Footer/Heart");
     ASSERT_TRUE(RunUntil([&] { return Writes().size() == 1; }));
     Tap("Canvas/Footer/Heart");

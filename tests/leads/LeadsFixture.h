@@ -73,6 +73,7 @@ protected:
         runtime->RunFor(2.0);  // the start-up sequence
         subscribe = manager->menuSubscribe;
         favorites = runtime->GetScenes().FindAll<FavoriteManager>().at(0);
+        AwaitNetwork();  // the favourites' first load, for a user registered before
     }
 
     // The script's own commands: a touch through hit testing, typing into a field.

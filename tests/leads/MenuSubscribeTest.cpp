@@ -58,7 +58,9 @@ TEST_F(MenuSubscribeTest, ARejectedSendSendsNothingAndMarksTheOffendingInputsFor
         EXPECT_FALSE(SendEnabled());
         EXPECT_EQ(StoredInt(SettingsKeys::kLoginOK, -1), 0);
         // A rejected e-mail stays stored; see IE_ERROR.
-        if (c.emailError) EXPECT_EQ(Stored(SettingsKeys::kUserEmail), c.email);
+        if (c.emailError) {
+            EXPECT_EQ(Stored(SettingsKeys::kUserEmail), c.email);
+        }
         runtime->RunFor(0.5);
         EXPECT_TRUE(Background(0) == kNormal && Background(1) == kNormal);
         EXPECT_TRUE(SendEnabled());
