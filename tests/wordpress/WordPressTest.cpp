@@ -337,6 +337,7 @@ TEST_F(WordPressTest, RegistrationAndTheHeartWriteTheUsersOwnLead) {
 
     LoadTripAssets(runtime->GetResources());
     LoadScene("Menu", BuildMenuScene);
+    api = net::WebAPI::Instance();  // the "Main" scene's went with it
     runtime->RunFor(2.0);
     auto* favorites = runtime->GetScenes().FindAll<FavoriteManager>().at(0);
     // The site's own term ids stand for the authored ones.
