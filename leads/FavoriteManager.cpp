@@ -1,6 +1,7 @@
 #include "leads/FavoriteManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/Log.h"
 #include "engine/Settings.h"

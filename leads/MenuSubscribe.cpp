@@ -1,5 +1,7 @@
 #include "leads/MenuSubscribe.h"
 
+#include <utility>
+
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/Settings.h"

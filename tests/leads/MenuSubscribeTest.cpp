@@ -75,7 +75,7 @@ TEST_F(MenuSubscribeTest, ANewLeadIsCreatedWithTheWaitingTripOrAnEmptyOne) {
         const char* viagens;
     } cases[] = {
         {"   ", std::nullopt, ""},  // a name of spaces is a name
-        {"Caio Prado", 12, "12"},
+        {"Caio & Lia = amigos", 12, "12"},  // sent whole, as typed
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.viagens);
@@ -87,6 +87,10 @@ TEST_F(MenuSubscribeTest, ANewLeadIsCreatedWithTheWaitingTripOrAnEmptyOne) {
         Register(c.name, email);
         AwaitNetwork();
         EXPECT_EQ(Lookups(), 2u) << "one to find the lead, one to load the favourites of the new one";
+        const auto seen = Journal();
+        const auto lookup = std::find_if(seen.begin(), seen.end(), [](const Seen& r) { return r.method == "GET"; });
+        ASSERT_NE(lookup, seen.end());
+        EXPECT_EQ(lookup->query, (Pairs{{"filter[meta_key]", "email"}, {"filter[meta_value]", email}}));
         std::vector<Seen> posts;
         for (const Seen& s : Journal())
             if (s.method == "POST" && s.path == "/wp-json/wp/v2/leeds") posts.push_back(s);
