@@ -197,7 +197,7 @@ TEST(ScriptTest, TheHeartLeadsToRegistrationAndTheFavouriteReachesThePanelAndThe
     const boost::json::value list = boost::json::parse(leads->body);
     ASSERT_EQ(list.as_array().size(), 1u);
     EXPECT_EQ(list.at(0).at("acf").at("email"), "ana.souza@exemplo.com.br");
-    EXPECT_EQ(list.at(0).at("viagens"), boost::json::value({12}));
+    EXPECT_EQ(list.at(0).at("viagens").as_array(), boost::json::array{12});
     const auto seen = client.Get("/__requests");
     ASSERT_TRUE(seen);
     EXPECT_NE(seen->body.find(R"(["msg","Quero conhecer a Toscana."])"), std::string::npos) << seen->body;
