@@ -124,6 +124,8 @@ TEST_F(FavoritesTest, AWaitingTripJoinsTheLoadedListAndTurningTheHeartOffRemoves
     Back();
     OpenTrip("Toscana");
     EXPECT_TRUE(Heart()) << "the other occurrence is still there";
+    AwaitNetwork();
+    EXPECT_EQ(Writes(), std::vector<std::string>{"12"}) << "showing the heart raises no change";
 }
 
 TEST_F(FavoritesTest, TwoQuickTogglesEndWithTheServerHoldingTheFinalList) {
