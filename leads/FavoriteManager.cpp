@@ -113,7 +113,7 @@ void FavoriteManager::UpdateFavorites() {
                     [self](net::RequestResult result) {
                         if (result.success) engine::Log::Info("Favorite saved");
                         else engine::Log::Error(result.Text());
-                        if (FavoriteManager* manager = self.Get()) manager->SaveEnded(true);
+                        if (FavoriteManager* manager = self.Get()) manager->SaveEnded(result.success);
                     });
             });
         },
@@ -123,7 +123,8 @@ void FavoriteManager::UpdateFavorites() {
 void FavoriteManager::SaveEnded(bool wrote) {
     saving_ = false;
     if (!std::exchange(changedWhileSaving_, false)) return;
-    // Changes during a write that sent the list as it is now need no second write.
+    // Changes during a write that stored the list as it is now need no second write; after
+    // a failed one the server still holds its older list.
     if (wrote && written_ == FavoritesIDs) return;
     UpdateFavorites();
 }

@@ -146,6 +146,24 @@ TEST_F(FavoritesTest, TwoQuickTogglesEndWithTheServerHoldingTheFinalList) {
     EXPECT_TRUE(ServerTrips(email).empty());
 }
 
+// A write that fails while the heart goes off and on again: the list ends as the failed
+// write sent it, and the server, still holding the older list, must get it once more.
+TEST_F(FavoritesTest, AFailedWriteIsFollowedByAnotherWhenTheListWasTouchedMeanwhile) {
+    const std::string email = NewEmail("falhou");
+    ReadyWithLead(email, "");
+    OpenTrip("Toscana");
+    AddFault(R"({"route":"/wp-json/wp/v2/leeds/","method":"POST","status":500,"delay_ms":1000,"times":1})");
+    Tap("Canvas/Footer/Heart");
+    ASSERT_TRUE(RunUntil([&] { return Writes().size() == 1; }));
+    Tap("Canvas/Footer/Heart");
+    Tap("Canvas/Footer/Heart");
+    AwaitNetwork();
+    EXPECT_EQ(favorites->FavoritesIDs, std::vector<int32_t>{12});
+    EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "HTTP/1.1 500"));
+    EXPECT_EQ(Writes(), (std::vector<std::string>{"12", "12"}));
+    EXPECT_EQ(ServerTrips(email), std::vector<int64_t>{12});
+}
+
 TEST_F(FavoritesTest, TogglesThatWriteNothing) {
     const std::string email = NewEmail("nada");
     ReadyWithLead(email, "");
