@@ -8,6 +8,7 @@
 #include "app/MenuGlobe.h"
 #include "app/MenuNews.h"
 #include "app/MenuTrips.h"
+#include "app/MenuLeads.h"
 #include "app/UiKit.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -21,6 +22,7 @@
 #include "engine/ui/UiScaler.h"
 #include "engine/ui/VerticalLayout.h"
 #include "engine/ui/VideoPlayer.h"
+#include "leads/Footer.h"
 #include "leads/MenuSubscribe.h"
 #include "net/WebAPI.h"
 #include "media/VideoOrScene.h"
@@ -267,7 +269,7 @@ void BuildMenuScene(engine::Scene& scene) {
     ui::Picture(footerObject, ui::kNight)->catchesTouches = true;
     auto* footerSlide = footerObject->Add<Slide>();
     footerSlide->slideDirection = {0, -1, 0};
-    auto* footer = footerObject->Add<MenuBase>();
+    auto* footer = footerObject->Add<Footer>();
     footer->type = MenuTypes::secondary;
     footer->tween = footerSlide;
     // The favourite toggle's place, left of the best-months button; it comes with the favourites.
@@ -382,4 +384,6 @@ void BuildMenuScene(engine::Scene& scene) {
     }
     optionsButtons[1]->onClick.Add([m] { if (m) m->OpenMainMenu2019(); });
     WireTrips(scene, *manager, *tripManager);
+
+    AddMenuLeads(*manager);
 }

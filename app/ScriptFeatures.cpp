@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/MenuNews.h"
+#include "app/MenuLeads.h"
 #include "app/Scenes.h"
 #include "app/ScriptRunner.h"
 #include "app/TripScript.h"
@@ -72,6 +73,7 @@ std::string RunDevAction(const std::string& action, std::ostream& out) {
 
 void RegisterScriptFeatures(ScriptRunner& runner) {
     RegisterNewsScriptFeatures(runner);
+    RegisterLeadsScriptFeatures(runner);
     runner.AddCommand("dev", [](const std::string& arguments, std::ostream& out) { return RunDevAction(arguments, out); });
     // The legacy account's reset switch: forgets its login.
     runner.AddCommand("reset-login", [](const std::string& arguments, std::ostream&) -> std::string {

@@ -8,6 +8,7 @@
 
 #include "engine/Runtime.h"
 #include "engine/Settings.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/UiControl.h"
 #include "engine/ui/UiHitTest.h"
 #include "engine/ui/UiInput.h"
@@ -120,6 +121,7 @@ std::string ScriptRunner::RunLine(const std::string& raw) {
         if (target == nullptr) return "no object at \"" + path + "\"";
         return Move(*target, path, by, frames);
     }
+    if (command == "type") return Type(argument);
     if (command == "dump") {
         if (argument.empty()) {
             for (const auto& scene : runtime_.GetScenes().Loaded()) {
@@ -221,6 +223,24 @@ std::string ScriptRunner::Move(engine::Object& target, const std::string& path, 
         runtime_.Frame();
     }
     input.Queue({.id = 0, .position = at, .phase = engine::TouchPhase::Ended});
+    runtime_.Frame();
+    return {};
+}
+
+std::string ScriptRunner::Type(const std::string& arguments) {
+    const size_t space = arguments.find_first_of(" \t");
+    const std::string path = arguments.substr(0, space);
+    std::string text = space == std::string::npos ? std::string() : Trim(arguments.substr(space + 1));
+    if (path.empty()) return "type needs an input field's path and the text to type";
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+    engine::Object* target = Find(path);
+    if (target == nullptr) return "no object at \"" + path + "\"";
+    const engine::Handle<engine::InputField> field = target->Find<engine::InputField>();
+    if (!field) return "\"" + path + "\" holds no input field";
+    if (std::string error = Tap(*target, path); !error.empty()) return error;
+    if (!field) return "\"" + path + "\" went away when it was touched";
+    field->SetText(text);
+    field->EndEdit();
     runtime_.Frame();
     return {};
 }

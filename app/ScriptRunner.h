@@ -16,6 +16,10 @@
 //   drag PATH DX DY FRAMES
 //                  a held touch from the element's centre, moved by DX, DY pixels evenly over
 //                  FRAMES frames, then lifted
+//   type PATH TEXT touch the input field at PATH (as tap does), type TEXT into it as the
+//                  keyboard would (its change event is raised) and close the keyboard; TEXT
+//                  is the rest of the line, and may be put in double quotes to keep spaces at
+//                  its ends ("type Form/Name \"  \"" types two spaces); PATH has no spaces
 //   back           press the device's back key and run a frame
 //   dump [PATH]    print the subtree (all loaded scenes when no path is given)
 //   settings       print the stored settings
@@ -65,6 +69,7 @@ private:
     std::string Reach(engine::Object& target, const std::string& path, engine::Vec2& at);
     std::string Tap(engine::Object& target, const std::string& path);
     std::string Move(engine::Object& target, const std::string& path, engine::Vec2 by, int frames);
+    std::string Type(const std::string& arguments);
 
     engine::Runtime& runtime_;
     std::ostream& out_;

@@ -65,6 +65,14 @@ def ring(cx, cy, r, w):
 
 bell = union(lambda x, y: 0.3 <= y <= 0.72 and abs(x - 0.5) <= 0.12 + 0.2 * (y - 0.3) / 0.42 and (y >= 0.42 or (x - 0.5) ** 2 + (y - 0.42) ** 2 <= 0.12 ** 2 + 0.01),
              box(0.2, 0.7, 0.8, 0.76), disc(0.5, 0.82, 0.07), disc(0.5, 0.24, 0.05))
+def heart_at(scale):
+    # (x^2 + y^2 - 1)^3 - x^2 y^3 <= 0, y pointing up, centred a little above the middle
+    def f(x, y):
+        u, v = (x - 0.5) / scale, (0.46 - y) / scale
+        return (u * u + v * v - 1) ** 3 - u * u * v ** 3 <= 0
+    return f
+
+heart = heart_at(0.33)
 icons = {
     "menu": union(box(0.2, 0.27, 0.8, 0.35), box(0.2, 0.46, 0.8, 0.54), box(0.2, 0.65, 0.8, 0.73)),
     "back": union(segment(0.25, 0.5, 0.5, 0.25, 0.09), segment(0.25, 0.5, 0.5, 0.75, 0.09), segment(0.27, 0.5, 0.78, 0.5, 0.09)),
@@ -86,6 +94,8 @@ icons = {
                   segment(0.66, 0.78, 0.66, 0.6, 0.07), segment(0.22, 0.34, 0.4, 0.34, 0.07),
                   segment(0.44, 0.56, 0.76, 0.24, 0.07), segment(0.52, 0.24, 0.78, 0.24, 0.07),
                   segment(0.78, 0.22, 0.78, 0.5, 0.07)),
+    "heart": heart,
+    "heart-outline": lambda x, y: heart(x, y) and not heart_at(0.24)(x, y),
 }
 out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets", "icons")
 os.makedirs(out, exist_ok=True)

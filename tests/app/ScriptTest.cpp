@@ -10,6 +10,9 @@
 #include "tests/support/TestRuntime.h"
 #include "ContentServerProcess.h"
 
+#include <boost/json.hpp>
+#include <httplib.h>
+
 namespace {
 
 struct Outcome {
@@ -71,6 +74,10 @@ TEST(ScriptTest, BadLinesStopTheScriptWithTheirLineAndANonZeroExit) {
         {"jump 3\n", ":1: unknown command \"jump\""},
         {"wait soon\n", ":1: wait needs a number of seconds"},
         {"wait 0.1\ntap Menu/Canvas/Header/Title\n", "holds no button or toggle"},
+        {"wait 0.1\ntap Menu/Canvas/Globe\n", "holds no button or toggle"},
+        {"wait 0.1\ntype Menu/Canvas/Globe Ana\n", ":2: \"Menu/Canvas/Globe\" holds no input field"},
+        {"wait 2\ntype Menu/Canvas/Newsletter/Inputs/NameInput Ana\n", "is not shown, so no touch reaches it"},
+        {"await-network soon\n", ":1: await-network takes a number of seconds"},
         // A tap is a touch: under the newsletter's shade the header takes none.
         {"wait 2\ntap Menu/Canvas/Header/MenuButton\nwait 1\ntap Menu/Canvas/OptionsMenu/Buttons/Newsletter\n"
          "tap Menu/Canvas/Header/Bell\n",
@@ -120,4 +127,79 @@ TEST(ScriptTest, ADeveloperActionEndsOnItsFirstAnswerEvenAFailure) {
               std::string::npos)
         << run.output;
     EXPECT_EQ(run.output.find("within 15 s"), std::string::npos) << run.output;
+}
+
+// A person's whole way through registration, favourites and contact, with the stand-in read
+// back at the end: the heart while not registered, a rejected and then an accepted send, the
+// favourite in its panel and on the server, and a contact message.
+TEST(ScriptTest, TheHeartLeadsToRegistrationAndTheFavouriteReachesThePanelAndTheServer) {
+    velunor_test::ContentServerProcess server({.faults = true});
+    ASSERT_TRUE(server.IsRunning()) << server.Error();
+    velunor_test::TempFolder folder;
+    const std::string env = "VELUNOR_CONTENT_ORIGIN=" + server.BaseUrl() + " VELUNOR_SERVICE_USER=" + server.ServiceUser() +
+                            " VELUNOR_SERVICE_PASSWORD=" + server.ServicePassword();
+    const Outcome run = RunScript(folder,
+                                  "wait 2\n"
+                                  "tap Menu/Canvas/Header/MenuButton\n"
+                                  "wait 1\n"
+                                  "tap Menu/Canvas/OptionsMenu/Scroll/List/Viagens/Header\n"
+                                  "tap Menu/Canvas/OptionsMenu/Scroll/List/Viagens/Toscana\n"
+                                  "wait 1\n"
+                                  "tap Menu/Canvas/Footer/Heart\n"
+                                  "wait 1\n"
+                                  "type Menu/Canvas/Newsletter/Inputs/NameInput Ana Souza\n"
+                                  "type Menu/Canvas/Newsletter/Inputs/EmailInput ana.souza@exemplo\n"
+                                  "tap Menu/Canvas/Newsletter/Send\n"
+                                  "dump Menu/Canvas/Newsletter/Inputs\n"
+                                  "wait 0.6\n"
+                                  "type Menu/Canvas/Newsletter/Inputs/EmailInput ana.souza@exemplo.com.br\n"
+                                  "tap Menu/Canvas/Newsletter/Send\n"
+                                  "await-network\n"
+                                  "wait 1\n"
+                                  "dump Menu/Canvas/Footer/Heart\n"
+                                  "back\n"
+                                  "wait 1\n"
+                                  "tap Menu/Canvas/OptionsMenu/Buttons/Favorites\n"
+                                  "wait 1\n"
+                                  "dump Menu/Canvas/Favorites/Scroll/List\n"
+                                  "dump Menu/FavoriteManager\n"
+                                  "back\n"
+                                  "wait 1\n"
+                                  "tap Menu/Canvas/OptionsMenu/Contact\n"
+                                  "type Menu/Canvas/Contact/Form/Fields/NameInput Ana Souza\n"
+                                  "type Menu/Canvas/Contact/Form/Fields/EmailInput ana.souza@exemplo.com.br\n"
+                                  "type Menu/Canvas/Contact/Form/Fields/MsgInput Quero conhecer a Toscana.\n"
+                                  "tap Menu/Canvas/Contact/Form/Send\n"
+                                  "await-network\n"
+                                  "dump Menu/Canvas/Contact/Form/Confirm\n"
+                                  "settings\n"
+                                  "events\n",
+                                  env);
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto has = [&](const std::string& text) { return run.output.find(text) != std::string::npos; };
+    EXPECT_TRUE(has("NameInput  [input=\"Ana Souza\"]  [colour #FFFFFFFF]")) << run.output;
+    EXPECT_TRUE(has("EmailInput  [input=\"ana.souza@exemplo\"]  [error colour #F4B6B0FF]")) << run.output;
+    EXPECT_TRUE(has("Heart  [toggle on]  [sprite=icons/heart.png]")) << run.output;
+    EXPECT_TRUE(has("List\n  Toscana  [sprite=trips/pictures/toscana-colinas.jpg]")) << run.output;
+    EXPECT_TRUE(has("FavoriteManager  [favorites=12]")) << run.output;
+    EXPECT_TRUE(has("Confirm\n")) << run.output;
+    EXPECT_FALSE(has("Confirm  [inactive]")) << run.output;
+    EXPECT_TRUE(has("UserEmail (text) = ana.souza@exemplo.com.br")) << run.output;
+    EXPECT_TRUE(has("Open_LoginMenu")) << run.output;
+    EXPECT_FALSE(has("ToFavorite")) << "taken over by the new lead";
+
+    httplib::Client client(server.BaseUrl());
+    const auto token = client.Post("/wp-json/jwt-auth/v1/token",
+                                   httplib::Params{{"username", server.ServiceUser()}, {"password", server.ServicePassword()}});
+    ASSERT_TRUE(token && token->status == 200);
+    const httplib::Headers bearer{{"Authorization", "Bearer " + std::string(boost::json::parse(token->body).at("token").as_string())}};
+    const auto leads = client.Get("/wp-json/wp/v2/leeds", bearer);
+    ASSERT_TRUE(leads && leads->status == 200);
+    const boost::json::value list = boost::json::parse(leads->body);
+    ASSERT_EQ(list.as_array().size(), 1u);
+    EXPECT_EQ(list.at(0).at("acf").at("email"), "ana.souza@exemplo.com.br");
+    EXPECT_EQ(list.at(0).at("viagens").as_array(), boost::json::array{12});
+    const auto seen = client.Get("/__requests");
+    ASSERT_TRUE(seen);
+    EXPECT_NE(seen->body.find(R"(["msg","Quero conhecer a Toscana."])"), std::string::npos) << seen->body;
 }

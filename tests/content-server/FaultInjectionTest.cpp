@@ -141,6 +141,13 @@ TEST_F(FaultInjectionTest, NotJsonReplacesTheBodyOfMatchingRoutesOnly) {
     const auto posts = client.Get("/wp-json/wp/v2/posts");
     ASSERT_TRUE(posts);
     EXPECT_TRUE(ParseJson(posts->body).is_array());
+
+    // A body of the test's choosing, the status of the route kept.
+    Inject(R"({"route":"/apiv2/","body":"enviado "})");
+    const auto contact = client.Post("/apiv2/?contato", "name=Ana&email=a%40b.com&msg=Oi", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(contact);
+    EXPECT_EQ(contact->status, 200);
+    EXPECT_EQ(contact->body, "enviado ");
 }
 
 TEST_F(FaultInjectionTest, ABodyAnswersInPlaceOfTheRoute) {
@@ -175,6 +182,91 @@ TEST_F(FaultInjectionTest, LongestRouteWinsAndANewRuleReplacesTheOld) {
     EXPECT_EQ(restored->status, 200);
 }
 
+// The app's three lead requests share a path; a rule can take the lookup, the create or an
+// update alone, by method and by an exact path.
+TEST_F(FaultInjectionTest, LeadLookupCreateAndUpdateFailOrWaitSeparately) {
+    const std::string token = FetchToken(server);
+    auto create = [&] {
+        return client.Post("/wp-json/wp/v2/leeds", Bearer(token),
+                           httplib::Params{{"title", "Ana"}, {"fields[email]", "ana@exemplo.com.br"}, {"status", "publish"}});
+    };
+    auto lookup = [&] {
+        return client.Get("/wp-json/wp/v2/leeds",
+                          httplib::Params{{"filter[meta_key]", "email"}, {"filter[meta_value]", "ana@exemplo.com.br"}},
+                          Bearer(token));
+    };
+    const auto first = create();
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->status, 201);
+    const std::string update = "/wp-json/wp/v2/leeds/" + std::to_string(Member(ParseJson(first->body), "id").as_int64());
+    auto write = [&] { return client.Post(update, Bearer(token), httplib::Params{{"viagens", "12"}}); };
+
+    const struct {
+        const char* rule;
+        int lookup, create, update;
+    } cases[] = {
+        {R"({"route":"/wp-json/wp/v2/leeds","method":"GET","status":500})", 500, 201, 200},
+        {R"({"route":"/wp-json/wp/v2/leeds","method":"POST","exact":true,"status":502})", 200, 502, 200},
+        {R"({"route":"/wp-json/wp/v2/leeds/","method":"POST","status":503})", 200, 201, 503},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        ASSERT_TRUE(client.Delete("/__faults"));
+        Inject(c.rule);
+        const auto l = lookup();
+        const auto cr = create();
+        const auto u = write();
+        ASSERT_TRUE(l && cr && u);
+        EXPECT_EQ(l->status, c.lookup);
+        EXPECT_EQ(cr->status, c.create);
+        EXPECT_EQ(u->status, c.update);
+    }
+
+    // A delay of the update alone: the lookup answers at once meanwhile.
+    ASSERT_TRUE(client.Delete("/__faults"));
+    Inject(R"({"route":"/wp-json/wp/v2/leeds/","method":"POST","delay_ms":3000})");
+    client.set_read_timeout(0, 300000);
+    EXPECT_FALSE(write());
+    const auto quick = lookup();
+    ASSERT_TRUE(quick);
+    EXPECT_EQ(quick->status, 200);
+}
+
+TEST_F(FaultInjectionTest, TheJournalKeepsQueriesAndFormsInOrderAndNoSecret) {
+    ASSERT_TRUE(client.Delete("/__requests"));
+    const auto token = client.Post("/wp-json/jwt-auth/v1/token",
+                                   httplib::Params{{"username", server.ServiceUser()}, {"password", server.ServicePassword()}});
+    ASSERT_TRUE(token);
+    ASSERT_TRUE(client.Post("/apiv2/?contato", "name=Ana+Lu&email=ana%40exemplo.com.br&msg=Ol%C3%A1",
+                            "application/x-www-form-urlencoded"));
+    ASSERT_TRUE(client.Get("/wp-json/wp/v2/leeds?filter%5Bmeta_key%5D=email&filter%5Bmeta_value%5D=a%2Bb%40c.com"));
+    const auto seen = client.Get("/__requests");
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->body.find(server.ServicePassword()), std::string::npos);
+    const json::value entries = ParseJson(seen->body);
+    ASSERT_TRUE(entries.is_array());
+    ASSERT_EQ(entries.as_array().size(), 3u);
+    const auto pairs = [](const json::value& list) {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const auto& p : list.as_array())
+            out.emplace_back(std::string(p.as_array()[0].as_string()), std::string(p.as_array()[1].as_string()));
+        return out;
+    };
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    const auto& all = entries.as_array();
+    EXPECT_EQ(pairs(Member(all[0], "form")), (Pairs{{"password", "[redacted]"}, {"username", server.ServiceUser()}}) )
+        << "httplib sends a Params map sorted by name";
+    EXPECT_EQ(Text(all[1], "method"), "POST");
+    EXPECT_EQ(Text(all[1], "path"), "/apiv2/");
+    EXPECT_EQ(pairs(Member(all[1], "query")), (Pairs{{"contato", ""}}));
+    EXPECT_EQ(pairs(Member(all[1], "form")), (Pairs{{"name", "Ana Lu"}, {"email", "ana@exemplo.com.br"}, {"msg", "Olá"}}));
+    EXPECT_EQ(pairs(Member(all[2], "query")), (Pairs{{"filter[meta_key]", "email"}, {"filter[meta_value]", "a+b@c.com"}}));
+
+    const auto cleared = client.Delete("/__requests");
+    ASSERT_TRUE(cleared);
+    EXPECT_EQ(Member(ParseJson(cleared->body), "cleared"), json::value(3));
+}
+
 TEST_F(FaultInjectionTest, BadRulesAre400) {
     for (const char* rule : {
              "not json",
@@ -191,6 +283,10 @@ TEST_F(FaultInjectionTest, BadRulesAre400) {
              R"({"route":"/x","body_hex":"abc"})",
              R"({"route":"/x","body_hex":"zz"})",
              R"({"route":"/x","body":"","body_hex":""})",
+             R"({"route":"/x","method":"PUT"})",
+             R"({"route":"/x","method":"get"})",
+             R"({"route":"/x","exact":1})",
+             R"({"route":"/x","body":false})",
          }) {
         SCOPED_TRACE(rule);
         const auto res = client.Post("/__faults", rule, "application/json");

@@ -184,6 +184,17 @@ TEST_F(LeadRoutesTest, RegistrationWithNoWaitingTripHasNoTrips) {
     EXPECT_EQ(Member(Member(found[0], "acf"), "viagens_de_interesse"), json::value(false));
 }
 
+TEST_F(LeadRoutesTest, WithoutTheFilterParametersEveryLeadIsListedAndAnUnknownEmailFindsNone) {
+    for (const char* email : {"um@exemplo.com.br", "dois@exemplo.com.br"})
+        ASSERT_EQ(CreateLead(Registration("X", email, ""))->status, 201);
+    const auto all = client.Get("/wp-json/wp/v2/leeds", Bearer(token));
+    ASSERT_TRUE(all);
+    ASSERT_EQ(all->status, 200);
+    EXPECT_EQ(ParseJson(all->body).as_array().size(), 2u);
+    EXPECT_TRUE(FindByEmail("tres@exemplo.com.br").empty());
+    EXPECT_TRUE(FindByEmail("um@exemplo.com").empty()) << "the whole address is compared";
+}
+
 TEST_F(LeadRoutesTest, LeadsWithoutStatusAreDraftsAndLeadsWithoutFieldsHaveAnEmptyAcf) {
     const auto draft = CreateLead({{"title", "Rascunho"}, {"fields[email]", "rascunho@exemplo.com.br"}});
     ASSERT_TRUE(draft);

@@ -1,6 +1,7 @@
 // The net client's paths against a real WordPress with our plugin (scripts/wordpress):
 // posts, media, the token, leads, trip terms, contact, a video, bad and expired tokens and
-// the e-mail filter switched off; and no secret in the log.
+// the e-mail filter switched off; registration and favourites through the Menu scene; and
+// no secret in the log.
 #include <gtest/gtest.h>
 #include <openssl/hmac.h>
 
@@ -8,15 +9,24 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <random>
+#include <sstream>
 #include <thread>
 
+#include "app/MenuLeads.h"
+#include "app/MenuScene.h"
+#include "app/ScriptRunner.h"
 #include "engine/ImageDecoder.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/Toggle.h"
+#include "leads/FavoriteManager.h"
+#include "shell/SettingsKeys.h"
+#include "trips/Trip.h"
 #include "net/BlogRecords.h"
 #include "net/Config.h"
 #include "net/Credentials.h"
@@ -369,4 +379,82 @@ TEST_F(WordPressTest, WithoutTheFilterTheListHoldsEveryLeadAndOnlyTheUsersIsTake
     const auto users = net::LeadsWithEmail(all, mine);
     ASSERT_EQ(users.size(), 1u);
     EXPECT_EQ(users[0].acf.email, mine);
+}
+
+// The registration panel and the heart, touched in the Menu scene, against the site: the
+// waiting trip goes into the new lead, every toggle rewrites the lead's whole list, and with
+// the e-mail filter off the writes still reach the user's own lead and no other.
+TEST_F(WordPressTest, RegistrationAndTheHeartWriteTheUsersOwnLead) {
+    const auto terms = Terms();
+    auto termId = [&](const char* name) {
+        for (const auto& t : terms)
+            if (t.name == name) return t.id;
+        ADD_FAILURE() << "the site has no term " << name;
+        return 0;
+    };
+    const int32_t toscana = termId("Toscana"), quioto = termId("Quioto");
+    const auto bearer = Bearer();
+    const std::string other = Unique("outra");
+    ASSERT_EQ(Create("Outra", other, std::to_string(quioto), bearer).size(), 1u);
+
+    LoadTripAssets(runtime->GetResources());
+    LoadScene("Menu", BuildMenuScene);
+    api = net::WebAPI::Instance();  // the "Main" scene's went with it
+    runtime->RunFor(2.0);
+    auto* favorites = runtime->GetScenes().FindAll<FavoriteManager>().at(0);
+    // The site's own term ids stand for the authored ones.
+    favorites->trips = {runtime->GetResources().FindAsset<Trip>("Toscana"), runtime->GetResources().FindAsset<Trip>("Quioto")};
+    favorites->tripIds = {toscana, quioto};
+    std::ostringstream printed;
+    ScriptRunner runner(*runtime, printed);
+    RegisterLeadsScriptFeatures(runner);
+    auto run = [&](const std::string& line) { ASSERT_EQ(runner.RunLine(line), "") << line; };
+    auto open = [&](const char* trip) {
+        run("tap Menu/Canvas/Header/MenuButton");
+        run("wait 1");
+        if (!runner.Find(std::string("Menu/Canvas/OptionsMenu/Scroll/List/Viagens/") + trip)->IsActiveInTree())
+            run("tap Menu/Canvas/OptionsMenu/Scroll/List/Viagens/Header");
+        run(std::string("tap Menu/Canvas/OptionsMenu/Scroll/List/Viagens/") + trip);
+        run("wait 1");
+    };
+    auto siteTrips = [&](const std::string& email) {
+        const auto leads = Lookup(email, bearer);
+        EXPECT_EQ(leads.size(), 1u) << email;
+        auto ids = leads.empty() ? std::vector<int32_t>{} : leads[0].viagens;
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    auto sorted = [](std::vector<int32_t> ids) {
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+
+    const std::string email = Unique("ana");
+    open("Toscana");
+    run("tap Menu/Canvas/Footer/Heart");
+    run("wait 1");
+    EXPECT_EQ(engine::Settings::Current().ReadInt(SettingsKeys::kToFavorite), toscana);
+    run("type Menu/Canvas/Newsletter/Inputs/NameInput Ana Souza");
+    run("type Menu/Canvas/Newsletter/Inputs/EmailInput " + email);
+    run("tap Menu/Canvas/Newsletter/Send");
+    run("await-network 20");
+    run("wait 1");
+    EXPECT_EQ(siteTrips(email), std::vector<int32_t>{toscana});
+    EXPECT_EQ(favorites->FavoritesIDs, std::vector<int32_t>{toscana});
+
+    run("back");
+    run("wait 1");
+    run("back");
+    run("wait 1");
+    SetEmailFilter(false);
+    open("Quioto");
+    run("tap Menu/Canvas/Footer/Heart");
+    run("await-network 20");
+    SetEmailFilter(true);
+    EXPECT_EQ(siteTrips(email), sorted({toscana, quioto}));
+    EXPECT_EQ(siteTrips(other), std::vector<int32_t>{quioto}) << "the other lead was not written";
+
+    run("tap Menu/Canvas/Footer/Heart");
+    run("await-network 20");
+    EXPECT_EQ(siteTrips(email), std::vector<int32_t>{toscana});
 }

@@ -146,7 +146,10 @@ bool ContentServer::Pause(std::chrono::milliseconds duration) {
 
 void ContentServer::Dispatch(const httplib::Request& req, httplib::Response& res, const RouteHandler& handler) {
     std::optional<FaultRule> fault;
-    if (settings_.faults) fault = faults_.Take(req.path);
+    if (settings_.faults) {
+        journal_.Record(req);
+        fault = faults_.Take(req.method, req.path);
+    }
     const int delay = settings_.latencyMs + (fault ? fault->delayMs : 0);
     if (delay > 0 && !Pause(std::chrono::milliseconds(delay))) {
         Write(Reply::WpError(503, "server_stopping", "The server is stopping."), std::nullopt, res);
@@ -177,8 +180,8 @@ void ContentServer::Dispatch(const httplib::Request& req, httplib::Response& res
 }
 
 void ContentServer::Write(Reply reply, const std::optional<FaultRule>& fault, httplib::Response& res) {
-    if (fault && fault->notJson) {
-        reply.body = kNotJsonBody;
+    if (fault && (fault->notJson || fault->body)) {
+        reply.body = fault->body ? *fault->body : kNotJsonBody;
         reply.file.clear();
         reply.contentType = "text/html; charset=UTF-8";
     }
@@ -254,6 +257,16 @@ void ContentServer::RegisterFaultRoutes() {
     server_.Delete("/__faults", [this](const httplib::Request&, httplib::Response& res) {
         const std::size_t cleared = faults_.Clear();
         const Reply reply = Reply::Json(200, json::object{{"cleared", cleared}});
+        res.status = reply.status;
+        res.set_content(reply.body, reply.contentType);
+    });
+    server_.Get("/__requests", [this](const httplib::Request&, httplib::Response& res) {
+        const Reply reply = Reply::Json(200, journal_.Entries());
+        res.status = reply.status;
+        res.set_content(reply.body, reply.contentType);
+    });
+    server_.Delete("/__requests", [this](const httplib::Request&, httplib::Response& res) {
+        const Reply reply = Reply::Json(200, json::object{{"cleared", journal_.Clear()}});
         res.status = reply.status;
         res.set_content(reply.body, reply.contentType);
     });

@@ -8,6 +8,7 @@
 // fault injection that tests switch on with --faults. Every answer passes through
 // Dispatch, so a fault can shape any route's answer the same way.
 #include "FaultInjector.h"
+#include "RequestJournal.h"
 #include "Router.h"
 
 #include <atomic>
@@ -56,6 +57,7 @@ private:
     ContentServerSettings settings_;
     httplib::Server server_;
     FaultInjector faults_;
+    RequestJournal journal_;
     RequestGate gate_;
     int port_ = -1;
     std::atomic<bool> stopping_{false};

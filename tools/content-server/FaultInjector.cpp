@@ -37,6 +37,26 @@ std::optional<std::string> HexBytes(std::string_view hex) {
     return out;
 }
 
+std::string_view WithoutTrailingSlash(std::string_view path) {
+    return path.size() > 1 && path.back() == '/' ? path.substr(0, path.size() - 1) : path;
+}
+
+bool Matches(const FaultRule& rule, std::string_view method, std::string_view path) {
+    if (!rule.method.empty() && rule.method != method) return false;
+    if (rule.exact) return WithoutTrailingSlash(path) == WithoutTrailingSlash(rule.route);
+    return path.substr(0, rule.route.size()) == rule.route;
+}
+
+bool SameTarget(const FaultRule& a, const FaultRule& b) {
+    return a.route == b.route && a.method == b.method && a.exact == b.exact;
+}
+
+// Which of two matching rules applies: the longer route, then the one naming the method.
+bool Narrower(const FaultRule& a, const FaultRule& b) {
+    if (a.route.size() != b.route.size()) return a.route.size() > b.route.size();
+    return !a.method.empty() && b.method.empty();
+}
+
 }  // namespace
 
 std::optional<FaultRule> FaultInjector::ParseRule(std::string_view text, std::string& error) {
@@ -47,8 +67,8 @@ std::optional<FaultRule> FaultInjector::ParseRule(std::string_view text, std::st
         return std::nullopt;
     }
     const auto& object = parsed.as_object();
-    static const char* const kKeys[] = {"route",   "status", "delay_ms", "cut_after", "trickle_bps",
-                                        "not_json", "framing", "times",   "body",      "body_hex"};
+    static const char* const kKeys[] = {"route", "status",  "delay_ms", "cut_after", "trickle_bps", "not_json",
+                                        "framing", "times", "method",   "exact",     "body",        "body_hex"};
     for (const auto& entry : object) {
         bool known = false;
         for (const char* key : kKeys) known = known || entry.key() == key;
@@ -64,6 +84,21 @@ std::optional<FaultRule> FaultInjector::ParseRule(std::string_view text, std::st
         return std::nullopt;
     }
     rule.route = std::string(route->as_string());
+    if (const auto* method = object.if_contains("method")) {
+        if (!method->is_string() ||
+            (method->as_string() != "GET" && method->as_string() != "POST" && method->as_string() != "DELETE")) {
+            error = "\"method\" must be \"GET\", \"POST\" or \"DELETE\"";
+            return std::nullopt;
+        }
+        rule.method = std::string(method->as_string());
+    }
+    if (const auto* exact = object.if_contains("exact")) {
+        if (!exact->is_bool()) {
+            error = "\"exact\" must be true or false";
+            return std::nullopt;
+        }
+        rule.exact = exact->as_bool();
+    }
 
     std::int64_t status = 0, delay = 0, cut = -1, trickle = 0, times = -1;
     if (!ReadInt(object, "status", 0, 599, status, error) || !ReadInt(object, "delay_ms", 0, 60000, delay, error) ||
@@ -124,7 +159,7 @@ std::optional<FaultRule> FaultInjector::ParseRule(std::string_view text, std::st
 
 void FaultInjector::Add(FaultRule rule) {
     std::lock_guard lock(mutex_);
-    std::erase_if(rules_, [&](const FaultRule& r) { return r.route == rule.route; });
+    std::erase_if(rules_, [&](const FaultRule& r) { return SameTarget(r, rule); });
     rules_.push_back(std::move(rule));
 }
 
@@ -135,13 +170,11 @@ std::size_t FaultInjector::Clear() {
     return count;
 }
 
-std::optional<FaultRule> FaultInjector::Take(std::string_view path) {
+std::optional<FaultRule> FaultInjector::Take(std::string_view method, std::string_view path) {
     std::lock_guard lock(mutex_);
     auto best = rules_.end();
     for (auto it = rules_.begin(); it != rules_.end(); ++it) {
-        if (path.substr(0, it->route.size()) == it->route && (best == rules_.end() || it->route.size() > best->route.size())) {
-            best = it;
-        }
+        if (Matches(*it, method, path) && (best == rules_.end() || Narrower(*it, *best))) best = it;
     }
     if (best == rules_.end()) return std::nullopt;
     FaultRule taken = *best;
