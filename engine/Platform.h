@@ -3,11 +3,14 @@
 // LocalDateTime now = runtime.GetPlatform().LocalNow();
 //
 // Device services that tests can set: the wall clock, the time zone, the locale, the
-// device model and which platform this is.
+// device model, which platform this is (the command line's --platform), and the sound output.
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+
+#include "engine/AudioOutput.h"
 
 namespace engine {
 
@@ -26,6 +29,7 @@ public:
     std::string locale = "pt-BR";
     std::string deviceModel;   // default: the machine's name
     PlatformKind kind = PlatformKind::Desktop;
+    std::shared_ptr<AudioOutput> audioOutput;  // none: the app is silent
 
     bool IsAndroid() const { return kind == PlatformKind::Android; }
     std::chrono::system_clock::time_point Now() const { return wallClock(); }
