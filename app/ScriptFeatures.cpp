@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/Scenes.h"
+#include "app/ScriptMedia.h"
 #include "app/ScriptRunner.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Button.h"
@@ -68,6 +69,7 @@ std::string RunDevAction(const std::string& action, std::ostream& out) {
 }  // namespace
 
 void RegisterScriptFeatures(ScriptRunner& runner) {
+    RegisterMediaScriptFeatures(runner);
     runner.AddCommand("dev", [](const std::string& arguments, std::ostream& out) { return RunDevAction(arguments, out); });
     // The legacy account's reset switch: forgets its login.
     runner.AddCommand("reset-login", [](const std::string& arguments, std::ostream&) -> std::string {

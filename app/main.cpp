@@ -1,4 +1,4 @@
-// velunor [--headless] [--seconds N] [--script FILE] [--data-dir DIR]
+// velunor [--headless] [--seconds N] [--script FILE] [--data-dir DIR] [--platform desktop|android]
 //
 // Starts the app on its first scene. Headless, it runs the frames on real time for the given
 // seconds (default 3) and prints the log; with a script it runs the script's commands on a
@@ -16,6 +16,7 @@
 #include "app/ScriptRunner.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/Workers.h"
 
 namespace {
 
@@ -24,11 +25,12 @@ struct Options {
     double seconds = 3;
     std::string dataDir;
     std::string script;
+    engine::PlatformKind platform = engine::PlatformKind::Desktop;
 };
 
 int Usage(const char* error) {
     if (error) std::fprintf(stderr, "velunor: %s\n", error);
-    std::fprintf(stderr, "usage: velunor [--headless] [--seconds N] [--script FILE] [--data-dir DIR]\n");
+    std::fprintf(stderr, "usage: velunor [--headless] [--seconds N] [--script FILE] [--data-dir DIR] [--platform desktop|android]\n");
     return 2;
 }
 
@@ -54,6 +56,12 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v) return Usage("--script needs a file");
             options.script = v;
+        } else if (arg == "--platform") {
+            // The platform's branches (Android plays videos in a scene of their own) can be tried here.
+            const char* v = value();
+            const auto kind = v ? engine::PlatformKindNamed(v) : std::nullopt;
+            if (!kind) return Usage("--platform needs desktop or android");
+            options.platform = *kind;
         } else if (arg == "--help" || arg == "-h") {
             return Usage(nullptr);
         } else {
@@ -75,8 +83,14 @@ int main(int argc, char** argv) {
 
     engine::RuntimeOptions runtimeOptions;
     runtimeOptions.dataFolder = engine::DataFolder(options.dataDir);
-    if (!options.script.empty()) runtimeOptions.fixedStep = 1.0 / 60.0;
+    if (!options.script.empty()) {
+        runtimeOptions.fixedStep = 1.0 / 60.0;
+        // On the fixed clock a worker's result (a picture, a video frame) arrives in the frame
+        // after its job began, however fast the frames run, so a script sees the same each run.
+        engine::Workers::Get().SetWaitAtHandOver(true);
+    }
     engine::Runtime runtime(runtimeOptions);
+    runtime.GetPlatform().kind = options.platform;
     engine::Log::Info("Velunor starting; data folder " + runtime.GetDataFolder().string());
     RegisterScenes(runtime);
     runtime.GetScenes().LoadNow(0);

@@ -41,6 +41,12 @@ Platform::Platform()
       timeZone(MachineTimeZone()),
       deviceModel(MachineModel()) {}
 
+std::optional<PlatformKind> PlatformKindNamed(std::string_view name) {
+    if (name == "desktop") return PlatformKind::Desktop;
+    if (name == "android") return PlatformKind::Android;
+    return std::nullopt;
+}
+
 LocalDateTime Platform::LocalNow() const { return ToLocal(Now()); }
 
 LocalDateTime Platform::ToLocal(std::chrono::system_clock::time_point t) const {

@@ -8,13 +8,17 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/AudioOutput.h"
 
 namespace engine {
 
 enum class PlatformKind { Desktop, Android };
+// "desktop" or "android" (the command line's --platform); nothing for any other name.
+std::optional<PlatformKind> PlatformKindNamed(std::string_view name);
 
 struct LocalDateTime {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
