@@ -343,7 +343,16 @@ void VideoOrScene::StopVideo() {
     // A path still waiting for its player or its delays must not start playback after the
     // user closed it, nor a download finish into one.
     auto& scheduler = GetRuntime().GetScheduler();
-    for (engine::RoutineId id : std::exchange(playPaths_, {})) scheduler.Stop(id);
+    bool ended = false;
+    for (engine::RoutineId id : std::exchange(playPaths_, {})) {
+        ended = ended || scheduler.IsRunning(id);
+        scheduler.Stop(id);
+    }
+    // The notices of an ended path would otherwise stay over the menu.
+    if (ended) {
+        Hide(audioInfo);
+        Hide(rotateInfo);
+    }
     if (isDownloading) StopDownload();
     StartRoutine(IEStopVideo());
 }
