@@ -116,6 +116,7 @@ struct VideoDecoder::Impl {
     int64_t startPts = 0;
     bool draining = false;
     int badPackets = 0;
+    int colourSpace = -1, colourRange = -1;  // what the scaler's tables were made for
 
     static int Interrupted(void* self) {
         const auto* cancel = static_cast<Impl*>(self)->options.cancel;
@@ -141,15 +142,21 @@ struct VideoDecoder::Impl {
         if (output.width <= 0 || output.height <= 0) output = {f.width, f.height, VideoAspect::Stretch};
         const Placement place = Place(f.width, f.height, output);
         const bool cropped = place.cropWidth != place.width || place.cropHeight != place.height;
+        SwsContext* before = scaler.get();
         scaler.reset(sws_getCachedContext(scaler.release(), f.width, f.height, static_cast<AVPixelFormat>(f.format),
                                           place.width, place.height, AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr, nullptr,
                                           nullptr));
         if (!scaler) return Failure("the video's pictures cannot be converted to RGBA");
-        // Full-range pictures (JPEG levels) and BT.709 colours convert as the file says.
+        // Full-range pictures (JPEG levels) and BT.709 colours convert as the file says. The
+        // tables are rebuilt only when the context or the colours change.
         const int space = f.colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT;
         const int fullRange = f.color_range == AVCOL_RANGE_JPEG ? 1 : 0;
-        sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(space), fullRange, sws_getCoefficients(SWS_CS_DEFAULT),
-                                 1, 0, 1 << 16, 1 << 16);
+        if (scaler.get() != before || space != colourSpace || fullRange != colourRange) {
+            sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(space), fullRange,
+                                     sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+            colourSpace = space;
+            colourRange = fullRange;
+        }
 
         const int stride = output.width * 4;
         std::vector<uint8_t>* out = nullptr;
@@ -237,9 +244,11 @@ VideoDecoder::Placement VideoDecoder::Place(int width, int height, const VideoOu
 }
 
 Result<std::unique_ptr<VideoDecoder>> VideoDecoder::Open(const std::string& source, const VideoDecoderOptions& options) {
-    static std::once_flag network;
-    std::call_once(network, [] { avformat_network_init(); });
-    av_log_set_level(AV_LOG_QUIET);  // failures come back as results, not as lines on stderr
+    static std::once_flag once;
+    std::call_once(once, [] {
+        avformat_network_init();
+        av_log_set_level(AV_LOG_QUIET);  // failures come back as results, not as lines on stderr
+    });
 
     if (source.empty()) return Failure("no video was given");
     auto impl = std::make_unique<Impl>();
