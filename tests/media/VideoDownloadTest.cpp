@@ -86,8 +86,11 @@ TEST_F(VideoDownloadTest, AVideoThatIsNotPackedIsDownloadedCountingUpThenPlayedF
     }));
     ASSERT_GE(seen.size(), 3u) << "the panel counts up";
     EXPECT_EQ(seen.front(), "0%");
-    for (size_t i = 1; i < seen.size(); ++i)
-        if (seen[i] != "Completo!") EXPECT_LT(std::stoi(seen[i - 1]), std::stoi(seen[i])) << seen[i];
+    for (size_t i = 1; i < seen.size(); ++i) {
+        if (seen[i] != "Completo!") {
+            EXPECT_LT(std::stoi(seen[i - 1]), std::stoi(seen[i])) << seen[i];
+        }
+    }
     EXPECT_FALSE(Shown("MediaRouter/DownloadProgress")) << "gone once the file is whole";
     ASSERT_TRUE(fs::is_regular_file(Cached("quioto.mp4")));
     EXPECT_EQ(fs::file_size(Cached("quioto.mp4")), fs::file_size(clip));

@@ -68,7 +68,9 @@ TEST_F(VideoLoaderTest, ThePackedMapIsFittedInsideOtherClipsToTheWidthAndAFileKe
         VideoLoader& loader = Load();
         EXPECT_EQ(headless->aspect, c.aspect) << c.clip << c.streaming;
         EXPECT_EQ(headless->Source(), c.streaming ? engine::VideoSource::Url : engine::VideoSource::Clip);
-        if (!c.streaming) EXPECT_EQ(headless->targetTexture->Pixels()[0], 0) << "the render texture was cleared";
+        if (!c.streaming) {
+            EXPECT_EQ(headless->targetTexture->Pixels()[0], 0) << "the render texture was cleared";
+        }
         // Prepared in the frame the scene came in: playing, uncovered, either landscape side.
         EXPECT_TRUE(headless->IsPlaying());
         EXPECT_FALSE(loader.blackout->GetObject().IsActiveSelf());
@@ -93,7 +95,9 @@ TEST_F(VideoLoaderTest, AtTheEndItTurnsToPortraitFirstThenReturnsWhereTheVideoCa
             if (runtime->GetClock().Time() > 10) FAIL() << "never returned";
             const bool portrait = Screen().Height() > Screen().Width();
             runtime->Frame();
-            if (!loaded.empty()) EXPECT_TRUE(portrait) << "loaded while landscape";
+            if (!loaded.empty()) {
+                EXPECT_TRUE(portrait) << "loaded while landscape";
+            }
         }
         EXPECT_EQ(loaded, (std::vector<std::string>{ar ? "AR" : "Menu"}));
         EXPECT_EQ(Screen().RequestedOrientation(), ScreenOrientation::Portrait);
@@ -144,7 +148,7 @@ TEST_F(VideoLoaderTest, TheAppsVideoSceneDecodesThePackedMapFittedInsideAndRetur
 TEST_F(VideoLoaderTest, ADownloadedVideoScenePlaysTheStoredFile) {
     const auto file = folder->path() / "maldivas_love.mp4";
     std::ofstream(file) << "x";
-    for (const std::string stored : {file.string(), std::string()}) {
+    for (const std::string& stored : {file.string(), std::string()}) {
         engine::Settings::Current().WriteText("VideoToLoad", stored);
         engine::HeadlessVideoPlayer* player = nullptr;
         LoadScene(stored.empty() ? "Empty" : "UnderWater", [&](engine::Scene& s) {
