@@ -53,14 +53,20 @@ engine::Routine VideoLoader::StoppingVideo() {
     if (engine::RawImage* cover = blackout.Get()) cover->GetObject().Activate();
     if (engine::VideoPlayer* player = videoPlayer.Get()) player->Stop();
     co_await engine::NextFrame();
-    auto& screen = GetRuntime().GetScreen();
-    screen.SetOrientation(engine::ScreenOrientation::Portrait);
+    GetRuntime().GetScreen().SetOrientation(engine::ScreenOrientation::Portrait);
     co_await engine::NextFrame();
     // The next scene is laid out for portrait, so wait until the display has really turned.
-    while (screen.Width() > screen.Height()) co_await engine::NextFrame();
+    // (A condition wait rather than a loop of frame waits, which clang 14 fails to compile here.)
+    if (IsLandscape()) co_await engine::Until([this] { return !IsLandscape(); });
     co_await engine::NextFrame();
     if (engine::VideoPlayer* player = videoPlayer.Get()) ClearOutRenderTexture(player->targetTexture);
-    GetRuntime().GetScenes().LoadNow(isAR ? arScene : mainScene);
+    const std::string next = isAR ? arScene : mainScene;
+    GetRuntime().GetScenes().LoadNow(next);
+}
+
+bool VideoLoader::IsLandscape() const {
+    const engine::Screen& screen = GetRuntime().GetScreen();
+    return screen.Width() > screen.Height();
 }
 
 void VideoLoader::ClearOutRenderTexture(const std::shared_ptr<engine::Texture>& renderTexture) {

@@ -47,6 +47,7 @@ protected:
 
 private:
     void VideoFailed(engine::VideoPlayer& vp, const std::string& why);
+    bool IsLandscape() const;
 };
 
 class DownloadedVideoScene : public engine::Component {
