@@ -11,7 +11,7 @@
 // Sources: a packed clip is the file "videos/<clip name>.mp4" of the shipped resources; an
 // address is a file path or an http(s) address. Playback time follows the frame clock; when
 // decoding falls behind, pictures that are already late are skipped. The sound goes to the
-// platform's audio output (AudioOutput::Current()) when there is one.
+// platform's audio output (Platform::audioOutput) when there is one.
 #include <cstdint>
 #include <deque>
 #include <memory>
