@@ -1,20 +1,26 @@
-// velunor [--headless] [--seconds N] [--script FILE] [--data-dir DIR] [--platform desktop|android]
+// velunor [--headless [--render]] [--window-scale S] [--seconds N] [--script FILE] [--data-dir DIR]
+//         [--platform desktop|android]
 //
-// Starts the app on its first scene. Headless, it runs the frames on real time for the given
-// seconds (default 3) and prints the log; with a script it runs the script's commands on a
-// fixed 1/60 s clock instead (see ScriptRunner.h). The desktop window comes with the desktop shell.
+// Starts the app on its first scene in the desktop window, until the window is closed (or for
+// the given seconds). Headless, it draws nothing, runs the frames on real time for the given
+// seconds (default 3) and prints the log; with --render it draws offscreen all the same, so
+// that scripts can take screenshots. With a script it runs the script's commands on a fixed
+// 1/60 s clock instead (see ScriptRunner.h).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "app/DesktopScript.h"
 #include "app/Scenes.h"
 #include "app/ScriptRunner.h"
 #include "engine/Barrier.h"
+#include "desktop/DesktopShell.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/Workers.h"
@@ -23,6 +29,9 @@ namespace {
 
 struct Options {
     bool headless = false;
+    bool render = false;
+    float windowScale = 0.5f;
+    bool secondsGiven = false;
     double seconds = 3;
     std::string dataDir;
     std::string script;
@@ -31,7 +40,11 @@ struct Options {
 
 int Usage(const char* error) {
     if (error) std::fprintf(stderr, "velunor: %s\n", error);
-    std::fprintf(stderr, "usage: velunor [--headless] [--seconds N] [--script FILE] [--data-dir DIR] [--platform desktop|android]\n");
+    std::fprintf(stderr,
+                 "usage: velunor [--headless [--render]] [--window-scale S] [--seconds N] [--script FILE] [--data-dir DIR]\n"
+                 "       [--platform desktop|android]\n"
+                 "keys in the window: Escape or Backspace = back; Shift+drag = two fingers; Ctrl+R = turn the phone;\n"
+                 "F12 = screenshot into the data folder\n");
     return 2;
 }
 
@@ -42,7 +55,16 @@ int RunApp(int argc, char** argv) {
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--render") {
+            options.render = true;
+        } else if (arg == "--window-scale") {
+            const char* v = value();
+            char* end = nullptr;
+            options.windowScale = v ? std::strtof(v, &end) : -1;
+            if (!v || *end != 0 || !(options.windowScale > 0.05f && options.windowScale <= 4))
+                return Usage("--window-scale needs a number between 0.05 and 4");
         } else if (arg == "--seconds") {
+            options.secondsGiven = true;
             const char* v = value();
             char* end = nullptr;
             options.seconds = v ? std::strtod(v, &end) : -1;
@@ -67,9 +89,7 @@ int RunApp(int argc, char** argv) {
             return Usage(("unknown option " + std::string(arg)).c_str());
         }
     }
-    if (!options.headless) {
-        engine::Log::Warning("The desktop window is not built yet; running headless");
-    }
+    if (options.render && !options.headless) return Usage("--render goes with --headless (the window always draws)");
 
     std::ifstream scriptFile;
     if (!options.script.empty()) {
@@ -91,24 +111,40 @@ int RunApp(int argc, char** argv) {
     engine::Runtime runtime(runtimeOptions);
     runtime.GetPlatform().kind = options.platform;
     engine::Log::Info("Velunor starting; data folder " + runtime.GetDataFolder().string());
+
+    // The shell opens before the scenes are built, so that layout measures with the real font.
+    std::unique_ptr<desktop::DesktopShell> shell;
+    if (!options.headless || options.render) {
+        std::string error;
+        shell = desktop::DesktopShell::Open(runtime, {.visible = !options.headless, .windowScale = options.windowScale}, error);
+        if (!shell) {
+            std::fprintf(stderr, "velunor: %s\n", error.c_str());
+            return 1;
+        }
+    }
     RegisterScenes(runtime);
     runtime.GetScenes().LoadNow(0);
 
     if (!options.script.empty()) {
         ScriptRunner runner(runtime, std::cout);
         RegisterScriptFeatures(runner);
+        RegisterScreenshot(runner, shell.get());
         const int status = runner.Run(scriptFile, options.script);
         std::cout.flush();
         return status;
     }
 
-    // Frames paced to the screen's frame rate on the real clock.
+    // Frames paced to the screen's frame rate on the real clock: by the display's refresh
+    // when swapping waits for it, else by sleeping. A window runs until it is closed.
     using clock = std::chrono::steady_clock;
     const auto frameTime = std::chrono::duration<double>(1.0 / runtime.GetScreen().targetFrameRate);
+    const bool untilClosed = shell && !options.headless && !options.secondsGiven;
     const auto until = clock::now() + std::chrono::duration<double>(options.seconds);
     std::string lastScene;
     auto next = clock::now();
-    while (clock::now() < until) {
+    const auto started = next;
+    while (untilClosed || clock::now() < until) {
+        if (shell && shell->IsCloseRequested()) break;
         engine::Barrier([] { return "A frame"; }, [&] {
             runtime.Frame();
             if (auto* scene = runtime.GetScenes().Active(); scene && scene->GetName() != lastScene) {
@@ -118,7 +154,12 @@ int RunApp(int argc, char** argv) {
             }
         });
         next += std::chrono::duration_cast<clock::duration>(frameTime);
-        std::this_thread::sleep_until(next);
+        // Swaps that return at once (no display refresh to wait for) fall back to sleeping.
+        const int64_t frames = runtime.GetClock().FrameCount();
+        const bool vsyncPaces = shell && shell->HasVsync() && frames > 0 &&
+                                clock::now() - started >= std::chrono::duration_cast<clock::duration>(frameTime * 0.75 * double(frames));
+        if (!vsyncPaces) std::this_thread::sleep_until(next);
+        if (clock::now() > next + std::chrono::duration_cast<clock::duration>(frameTime * 4)) next = clock::now();
     }
     engine::Log::Info("Ran " + std::to_string(runtime.GetClock().FrameCount()) + " frames in " +
                       std::to_string(runtime.GetClock().Time()).substr(0, 4) + " s of frame time");

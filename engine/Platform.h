@@ -3,7 +3,8 @@
 // LocalDateTime now = runtime.GetPlatform().LocalNow();
 //
 // Device services that tests can set: the wall clock, the time zone, the locale, the
-// device model, which platform this is (the command line's --platform), and the sound output.
+// device model, which platform this is (the command line's --platform), the browser that
+// opens links, and the sound output.
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/AudioOutput.h"
 
@@ -36,12 +38,22 @@ public:
     std::shared_ptr<AudioOutput> audioOutput;  // none: the app is silent
 
     bool IsAndroid() const { return kind == PlatformKind::Android; }
+
+    // Opens an http or https address in the system's browser (the opener the shell sets);
+    // anything else is refused and logged. Without an opener the address is only kept.
+    bool OpenUrl(const std::string& url);
+    std::function<bool(const std::string& url)> urlOpener;
+    const std::vector<std::string>& OpenedUrls() const { return openedUrls_; }
+    static bool IsWebAddress(const std::string& url);
     std::chrono::system_clock::time_point Now() const { return wallClock(); }
     // The wall clock as a local date and time in `timeZone`.
     LocalDateTime LocalNow() const;
     LocalDateTime ToLocal(std::chrono::system_clock::time_point t) const;
     // A local date and time in `timeZone` as a point in time.
     std::chrono::system_clock::time_point FromLocal(const LocalDateTime& local) const;
+
+private:
+    std::vector<std::string> openedUrls_;
 };
 
 // The data folder: the command-line option if given, else VELUNOR_DATA_DIR, else

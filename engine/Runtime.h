@@ -22,6 +22,7 @@
 #include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/Platform.h"
+#include "engine/RenderSettings.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
@@ -38,7 +39,7 @@ struct RuntimeOptions {
     std::filesystem::path dataFolder;
     // Shipped resources; empty: the assets folder found next to the program or configured.
     std::filesystem::path assetsFolder;
-    // A fixed frame step (tests); unset: real time.
+    // A fixed frame step (tests), a positive number of seconds; unset: real time.
     std::optional<double> fixedStep;
 };
 
@@ -54,7 +55,8 @@ public:
 
     void Frame();
     void RunFrames(int count);
-    // Runs frames until the frame clock has advanced by at least `seconds`.
+    // Runs frames until the frame clock has advanced by at least `seconds` (a fixed step is
+    // never 0, see Clock::Fixed, so this ends).
     void RunFor(double seconds);
 
     Clock& GetClock() { return clock_; }
@@ -65,6 +67,7 @@ public:
     Input& GetInput() { return input_; }
     Platform& GetPlatform() { return platform_; }
     Resources& GetResources() { return resources_; }
+    RenderSettings& GetRenderSettings() { return renderSettings_; }
     Settings& GetSettings() { return *settings_; }
     UsageEvents& GetEvents() { return *events_; }
     const std::filesystem::path& GetDataFolder() const { return dataFolder_; }
@@ -115,6 +118,7 @@ private:
     Input input_;
     Platform platform_;
     Resources resources_;
+    RenderSettings renderSettings_;
     std::unique_ptr<Settings> settings_;
     std::unique_ptr<UsageEvents> events_;
 
