@@ -9,6 +9,7 @@
 #include "app/MenuNews.h"
 #include "app/MenuTrips.h"
 #include "app/MenuLeads.h"
+#include "app/MenuMedia.h"
 #include "app/UiKit.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -315,10 +316,6 @@ void BuildMenuScene(engine::Scene& scene) {
 
     Object* routerObject = ui::Fill(canvas, "MediaRouter");
     auto* router = routerObject->Add<VideoOrScene>();
-    router->videoPlayer = routerObject->Add<engine::HeadlessVideoPlayer>();
-    Object* surface = ui::Fill(routerObject, "VideoSurface");
-    surface->Deactivate();
-    router->rawImage = surface->Add<engine::RawImage>();
     auto cover = [&](const std::string& name, const std::string& text) {
         Object* o = ui::Fill(routerObject, name);
         o->Deactivate();
@@ -327,6 +324,10 @@ void BuildMenuScene(engine::Scene& scene) {
         return o;
     };
     router->blackbgImage = cover("BlackBackground", "");
+    // The in-place video lies over its black background, under the covers.
+    Object* surface = ui::Fill(routerObject, "VideoSurface");
+    surface->Deactivate();
+    router->rawImage = surface->Add<engine::RawImage>();
     router->Blackout = cover("Blackout", "");
     router->audioInfo = cover("AudioInfo", "Ative o som para a melhor experiência");
     router->rotateInfo = cover("RotateInfo", "Gire o celular para a horizontal");
@@ -342,6 +343,7 @@ void BuildMenuScene(engine::Scene& scene) {
     router->animaPopUpSite = siteAnimation;
     router->videoSprite = {"icons/video.png"};
     router->threeDSprite = {"icons/3d.png"};
+    BuildMenuMedia(*router, *media);
 
     Object* loading = ui::Fill(canvas, "FakeLoading");
     ui::Picture(loading, ui::kNight)->catchesTouches = true;

@@ -1,6 +1,7 @@
 #include "app/Scenes.h"
 
 #include "app/MenuScene.h"
+#include "app/VideoScenes.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "shell/SceneUtilities.h"
@@ -20,4 +21,6 @@ void RegisterScenes(engine::Runtime& runtime) {
     auto& scenes = runtime.GetScenes();
     scenes.AddToBuildList("First", BuildFirst);
     scenes.AddToBuildList("Menu", BuildMenuScene);
+    scenes.AddToBuildList("VideoScene", BuildVideoScene);
+    scenes.AddToBuildList("UnderWater", BuildUnderWaterScene);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // RegisterScenes(runtime);  runtime.GetScenes().LoadNow(0);
 //
-// The app's scenes, built in code, in build-list order: the first scene, then "Menu".
+// The app's scenes, built in code, in build-list order: the first scene, "Menu", then the
+// video scenes.
 namespace engine {
 class Runtime;
 }

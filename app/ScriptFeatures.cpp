@@ -7,6 +7,7 @@
 #include "app/MenuNews.h"
 #include "app/MenuLeads.h"
 #include "app/Scenes.h"
+#include "app/ScriptMedia.h"
 #include "app/ScriptRunner.h"
 #include "app/TripScript.h"
 #include "engine/Runtime.h"
@@ -74,6 +75,7 @@ std::string RunDevAction(const std::string& action, std::ostream& out) {
 void RegisterScriptFeatures(ScriptRunner& runner) {
     RegisterNewsScriptFeatures(runner);
     RegisterLeadsScriptFeatures(runner);
+    RegisterMediaScriptFeatures(runner);
     runner.AddCommand("dev", [](const std::string& arguments, std::ostream& out) { return RunDevAction(arguments, out); });
     // The legacy account's reset switch: forgets its login.
     runner.AddCommand("reset-login", [](const std::string& arguments, std::ostream&) -> std::string {

@@ -1,4 +1,5 @@
 // velunor [--headless [--render]] [--window-scale S] [--seconds N] [--script FILE] [--data-dir DIR]
+//         [--platform desktop|android]
 //
 // Starts the app on its first scene in the desktop window, until the window is closed (or for
 // the given seconds). Headless, it draws nothing, runs the frames on real time for the given
@@ -22,6 +23,7 @@
 #include "desktop/DesktopShell.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/Workers.h"
 
 namespace {
 
@@ -33,12 +35,14 @@ struct Options {
     double seconds = 3;
     std::string dataDir;
     std::string script;
+    engine::PlatformKind platform = engine::PlatformKind::Desktop;
 };
 
 int Usage(const char* error) {
     if (error) std::fprintf(stderr, "velunor: %s\n", error);
     std::fprintf(stderr,
                  "usage: velunor [--headless [--render]] [--window-scale S] [--seconds N] [--script FILE] [--data-dir DIR]\n"
+                 "       [--platform desktop|android]\n"
                  "keys in the window: Escape or Backspace = back; Shift+drag = two fingers; Ctrl+R = turn the phone;\n"
                  "F12 = screenshot into the data folder\n");
     return 2;
@@ -73,6 +77,12 @@ int RunApp(int argc, char** argv) {
             const char* v = value();
             if (!v) return Usage("--script needs a file");
             options.script = v;
+        } else if (arg == "--platform") {
+            // The platform's branches (Android plays videos in a scene of their own) can be tried here.
+            const char* v = value();
+            const auto kind = v ? engine::PlatformKindNamed(v) : std::nullopt;
+            if (!kind) return Usage("--platform needs desktop or android");
+            options.platform = *kind;
         } else if (arg == "--help" || arg == "-h") {
             return Usage(nullptr);
         } else {
@@ -92,8 +102,14 @@ int RunApp(int argc, char** argv) {
 
     engine::RuntimeOptions runtimeOptions;
     runtimeOptions.dataFolder = engine::DataFolder(options.dataDir);
-    if (!options.script.empty()) runtimeOptions.fixedStep = 1.0 / 60.0;
+    if (!options.script.empty()) {
+        runtimeOptions.fixedStep = 1.0 / 60.0;
+        // On the fixed clock a worker's result (a picture, a video frame) arrives in the frame
+        // after its job began, however fast the frames run, so a script sees the same each run.
+        engine::Workers::Get().SetWaitAtHandOver(true);
+    }
     engine::Runtime runtime(runtimeOptions);
+    runtime.GetPlatform().kind = options.platform;
     engine::Log::Info("Velunor starting; data folder " + runtime.GetDataFolder().string());
 
     // The shell opens before the scenes are built, so that layout measures with the real font.

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace desktop {
@@ -52,6 +53,14 @@ bool AudioMixer::IsPlaying(int voice) const {
     return std::any_of(voices_.begin(), voices_.end(), [voice](const Voice& v) { return v.id == voice; });
 }
 
+void AudioMixer::QueueStream(const float* samples, size_t count) {
+    count -= count % kChannels;
+    stream_.insert(stream_.end(), samples, samples + count);
+    if (stream_.size() > kStreamLimit) stream_.erase(stream_.begin(), stream_.begin() + static_cast<std::ptrdiff_t>(stream_.size() - kStreamLimit));
+}
+
+void AudioMixer::SetStreamVolume(float volume) { streamVolume_ = std::clamp(volume, 0.0f, 1.0f); }
+
 void AudioMixer::Mix(float* out, size_t frames) {
     std::fill(out, out + frames * kChannels, 0.0f);
     for (Voice& v : voices_) {
@@ -64,6 +73,9 @@ void AudioMixer::Mix(float* out, size_t frames) {
         }
     }
     std::erase_if(voices_, [](const Voice& v) { return v.frame >= v.clip->Frames(); });
+    const size_t streamed = std::min(stream_.size(), frames * kChannels);
+    for (size_t i = 0; i < streamed; ++i) out[i] += stream_[i] * streamVolume_;
+    stream_.erase(stream_.begin(), stream_.begin() + static_cast<std::ptrdiff_t>(streamed));
     for (size_t i = 0; i < frames * kChannels; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 

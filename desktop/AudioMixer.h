@@ -3,9 +3,11 @@
 // int voice = mixer.Start(clip.Value(), 0.8f, false);
 // mixer.Mix(buffer, frames);                                  // on the audio device's thread
 //
-// The sounds playing now, mixed into one stereo stream of 32-bit floats at kRate. Pure: the
+// The sounds playing now, and a stream of queued samples (a video's sound), mixed into one
+// stereo stream of 32-bit floats at kRate. Pure: the
 // desktop's audio device pulls from it, and tests read it directly. The device's thread
 // calls Mix; whoever changes the voices holds the device's lock meanwhile.
+#include <deque>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,15 @@ public:
     bool IsPlaying(int voice) const;
     size_t VoiceCount() const { return voices_.size(); }
 
+    // The stream: interleaved stereo samples heard after what is already queued. At most
+    // kStreamLimit samples wait; beyond that the oldest are dropped, so a stream nobody pulls
+    // (a device that stalls) cannot grow without end.
+    static constexpr size_t kStreamLimit = size_t{kRate} * kChannels * 2;
+    void QueueStream(const float* samples, size_t count);
+    void ClearStream() { stream_.clear(); }
+    size_t StreamQueued() const { return stream_.size(); }
+    void SetStreamVolume(float volume);
+
     // Writes `frames` stereo frames: the sum of the voices, each at its volume, kept to -1..1.
     void Mix(float* out, size_t frames);
 
@@ -48,6 +59,8 @@ private:
     };
     std::vector<Voice> voices_;
     int nextId_ = 1;
+    std::deque<float> stream_;
+    float streamVolume_ = 1;
 };
 
 }  // namespace desktop

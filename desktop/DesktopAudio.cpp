@@ -29,6 +29,32 @@ private:
 
 }  // namespace
 
+// Int16 samples from the video player become the mixer's stream.
+class DesktopAudio::StreamOutput : public engine::AudioOutput {
+public:
+    explicit StreamOutput(DesktopAudio& audio) : audio_(&audio) {}
+    void Detach() { audio_ = nullptr; }
+
+    int SampleRate() const override { return AudioMixer::kRate; }
+    int Channels() const override { return AudioMixer::kChannels; }
+    void Queue(const int16_t* samples, size_t count) override {
+        if (audio_ == nullptr) return;
+        converted_.resize(count);
+        for (size_t i = 0; i < count; ++i) converted_[i] = static_cast<float>(samples[i]) / 32768.0f;
+        const DeviceLock lock(audio_->device_);
+        audio_->mixer_.QueueStream(converted_.data(), converted_.size());
+    }
+    void Clear() override {
+        if (audio_ == nullptr) return;
+        const DeviceLock lock(audio_->device_);
+        audio_->mixer_.ClearStream();
+    }
+
+private:
+    DesktopAudio* audio_;
+    std::vector<float> converted_;
+};
+
 DesktopAudio::DesktopAudio(bool openDevice) {
     if (!openDevice) return;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -49,10 +75,14 @@ DesktopAudio::DesktopAudio(bool openDevice) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
+    output_ = std::make_shared<StreamOutput>(*this);
     SDL_PauseAudioDevice(device_, 0);
 }
 
+std::shared_ptr<engine::AudioOutput> DesktopAudio::Output() const { return output_; }
+
 DesktopAudio::~DesktopAudio() {
+    if (output_) output_->Detach();
     if (device_ == 0) return;
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -102,6 +132,7 @@ void DesktopAudio::Sync(const engine::SceneManager& scenes, engine::Resources& r
         starts.push_back({source, Clip(source->clip, resources)});
     }
     const DeviceLock lock(device_);
+    mixer_.SetStreamVolume(global);
     for (const Playing& p : playing_) {
         const bool kept = std::any_of(still.begin(), still.end(), [&](const Playing& s) { return s.voice == p.voice; });
         if (!kept) mixer_.Stop(p.voice);

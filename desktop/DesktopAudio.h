@@ -7,12 +7,15 @@
 // sources that stopped, went away or were disabled, and follows their volume times the global
 // volume. A clip is a WAV file among the resources, decoded once by path. Without a device
 // (none on the machine, or not wanted) the voices are kept all the same and never heard.
+// With a device, Output() is the platform's sound output (a video's sound), mixed over the
+// voices at the global volume; without one there is none, and videos play silent.
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "desktop/AudioMixer.h"
+#include "engine/AudioOutput.h"
 #include "engine/AudioSource.h"
 #include "engine/Handle.h"
 
@@ -33,12 +36,15 @@ public:
     void Sync(const engine::SceneManager& scenes, engine::Resources& resources);
 
     bool HasDevice() const { return device_ != 0; }
+    // Null without a device. It goes silent when this object goes.
+    std::shared_ptr<engine::AudioOutput> Output() const;
     // The voices; with a device, read them only while it is locked (or closed).
     const AudioMixer& Mixer() const { return mixer_; }
     // The voice playing a source's current play, or 0.
     int VoiceOf(const engine::AudioSource& source) const;
 
 private:
+    class StreamOutput;
     struct Playing {
         engine::Handle<engine::AudioSource> source;
         int plays = 0;
@@ -49,6 +55,7 @@ private:
 
     uint32_t device_ = 0;
     AudioMixer mixer_;
+    std::shared_ptr<StreamOutput> output_;
     std::vector<Playing> playing_;
     std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> clips_;   // null: could not be read
 };

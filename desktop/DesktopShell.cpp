@@ -77,6 +77,8 @@ std::unique_ptr<DesktopShell> DesktopShell::Open(engine::Runtime& runtime, const
     if (!shell->renderer_) return nullptr;
 
     shell->audio_ = std::make_unique<DesktopAudio>(options.audio && options.visible);
+    // A video's sound goes to the device, when there is one.
+    if (auto output = shell->audio_->Output()) runtime.GetPlatform().audioOutput = std::move(output);
     engine::TextMeasurer::SetCurrent(&shell->renderer_->GetTextLayout());
     InstallServices(runtime);
     runtime.SetDrawHook([raw = shell.get()] { raw->Draw(); });
@@ -93,6 +95,7 @@ DesktopShell::~DesktopShell() {
         RemoveServices(runtime_);
     }
     renderer_.reset();
+    if (audio_ && runtime_.GetPlatform().audioOutput == audio_->Output()) runtime_.GetPlatform().audioOutput.reset();
     audio_.reset();
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);

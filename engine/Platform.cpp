@@ -44,6 +44,12 @@ Platform::Platform()
       timeZone(MachineTimeZone()),
       deviceModel(MachineModel()) {}
 
+std::optional<PlatformKind> PlatformKindNamed(std::string_view name) {
+    if (name == "desktop") return PlatformKind::Desktop;
+    if (name == "android") return PlatformKind::Android;
+    return std::nullopt;
+}
+
 bool Platform::IsWebAddress(const std::string& url) {
     auto starts = [&](const char* scheme) {
         const size_t n = std::char_traits<char>::length(scheme);

@@ -3,16 +3,24 @@
 // LocalDateTime now = runtime.GetPlatform().LocalNow();
 //
 // Device services that tests can set: the wall clock, the time zone, the locale, the
-// device model, which platform this is, and the browser that opens links.
+// device model, which platform this is (the command line's --platform), the browser that
+// opens links, and the sound output.
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "engine/AudioOutput.h"
 
 namespace engine {
 
 enum class PlatformKind { Desktop, Android };
+// "desktop" or "android" (the command line's --platform); nothing for any other name.
+std::optional<PlatformKind> PlatformKindNamed(std::string_view name);
 
 struct LocalDateTime {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
@@ -27,6 +35,7 @@ public:
     std::string locale = "pt-BR";
     std::string deviceModel;   // default: the machine's name
     PlatformKind kind = PlatformKind::Desktop;
+    std::shared_ptr<AudioOutput> audioOutput;  // none: the app is silent
 
     bool IsAndroid() const { return kind == PlatformKind::Android; }
 

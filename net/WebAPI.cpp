@@ -39,7 +39,7 @@ WebAPI* WebAPI::Instance() {
     return api;
 }
 
-std::filesystem::path WebAPI::VideosFolder() const { return GetRuntime().GetDataFolder() / "videos"; }
+std::filesystem::path WebAPI::VideosFolderIn(const engine::Runtime& runtime) { return runtime.GetDataFolder() / "videos"; }
 
 std::filesystem::path WebAPI::ImagesFolder() const {
     std::string relative = imagesPath;

@@ -94,7 +94,8 @@ public:
     std::filesystem::path ImagesFolder() const;
     // Downloaded videos: data folder + "/videos/" + name. Videos cached directly in the data
     // folder by older builds are not looked at.
-    std::filesystem::path VideosFolder() const;
+    std::filesystem::path VideosFolder() const { return VideosFolderIn(GetRuntime()); }
+    static std::filesystem::path VideosFolderIn(const engine::Runtime& runtime);
     std::filesystem::path VideoPath(const std::string& videoName) const { return VideosFolder() / videoName; }
     bool IsDownloading() const { return downloading_; }
 

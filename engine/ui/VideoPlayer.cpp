@@ -50,7 +50,13 @@ void HeadlessVideoPlayer::OnFrame() {
     if (preparing_) {
         // Prepared in the frame after the request; a source that cannot be opened never is.
         const std::optional<double> length = Probe();
-        if (!length) return;
+        if (!length) {
+            preparing_ = playWhenPrepared_ = false;
+            const std::string what = source_ == VideoSource::Clip ? "the clip " + (clip_ ? clip_->name : std::string("(none)"))
+                                                                  : "the video " + url_;
+            onError.Invoke(*this, what + " cannot be opened");
+            return;
+        }
         preparing_ = false;
         prepared_ = true;
         duration_ = *length;

@@ -3,8 +3,11 @@
 // player->onPrepared.Add([](VideoPlayer& p) { p.Play(); }); player->Prepare();
 //
 // A video player: a packed clip or an address (a file path or URL), prepare, play, pause and
-// stop, the prepared and end-of-clip events, the aspect mode, and the texture it draws into.
-// HeadlessVideoPlayer plays on the frame clock for tests and the desktop without video.
+// stop, the prepared, end-of-clip and error events, the aspect mode, and the texture it draws
+// into. A target texture with a size (a render texture) keeps it, and the aspect mode lays
+// each picture into it; without one, the player makes a texture of the video's own size.
+// HeadlessVideoPlayer plays on the frame clock for tests that need no decoding;
+// DecodingVideoPlayer (engine/video) decodes real files.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +35,8 @@ public:
     std::shared_ptr<Texture> targetTexture;
     bool isLooping = false;
     Listeners<VideoPlayer&> onPrepared, onEndReached;
+    // A source that cannot be opened or decoded; the player is then stopped and not prepared.
+    Listeners<VideoPlayer&, const std::string&> onError;
 
     VideoSource Source() const { return source_; }
     const std::optional<VideoClip>& Clip() const { return clip_; }
@@ -48,6 +53,8 @@ public:
     virtual bool IsPrepared() const = 0;
     virtual bool IsPlaying() const = 0;
     virtual double Time() const = 0;
+    // Of the prepared video; 0 before.
+    virtual double FrameRate() const = 0;
 
 protected:
     virtual void SourceChanged() { Stop(); }
@@ -62,6 +69,7 @@ public:
     // existing file lasts defaultUrlDuration seconds and anything else fails.
     std::function<std::optional<double>(std::string_view url)> probeUrl;
     double defaultUrlDuration = 10;
+    double frameRate = 30;
 
     void Prepare() override;
     void Play() override;
@@ -70,6 +78,7 @@ public:
     bool IsPrepared() const override { return prepared_; }
     bool IsPlaying() const override { return playing_; }
     double Time() const override { return time_; }
+    double FrameRate() const override { return prepared_ ? frameRate : 0; }
     double Duration() const { return duration_; }
 
 protected:

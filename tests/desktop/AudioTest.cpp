@@ -54,6 +54,31 @@ TEST(AudioMixerTest, VoicesAddUpAtTheirVolumesAndEndUnlessTheyLoop) {
     EXPECT_FLOAT_EQ(out[11], 0) << "silence";
 }
 
+TEST(AudioMixerTest, AStreamIsHeardInTheOrderQueuedOverTheVoicesAndIsBounded) {
+    desktop::AudioMixer mixer;
+    mixer.Start(Constant(0.25f, 100), 1, false);
+    const std::vector<float> queued = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f};   // the odd last sample is no frame
+    mixer.QueueStream(queued.data(), queued.size());
+    EXPECT_EQ(mixer.StreamQueued(), 4u);
+    mixer.SetStreamVolume(0.5f);
+    std::vector<float> out(3 * 2);
+    mixer.Mix(out.data(), 1);
+    EXPECT_FLOAT_EQ(out[0], 0.25f + 0.05f);
+    EXPECT_FLOAT_EQ(out[1], 0.25f + 0.1f);
+    EXPECT_EQ(mixer.StreamQueued(), 2u) << "what was heard is gone";
+    mixer.Mix(out.data(), 3);
+    EXPECT_FLOAT_EQ(out[0], 0.25f + 0.15f) << "the rest, in order";
+    EXPECT_FLOAT_EQ(out[2], 0.25f) << "then only the voice";
+    EXPECT_EQ(mixer.StreamQueued(), 0u);
+
+    const std::vector<float> long_(desktop::AudioMixer::kStreamLimit + 10, 0.5f);
+    mixer.QueueStream(queued.data(), 2);
+    mixer.QueueStream(long_.data(), long_.size());
+    EXPECT_EQ(mixer.StreamQueued(), desktop::AudioMixer::kStreamLimit) << "the oldest samples are dropped";
+    mixer.ClearStream();
+    EXPECT_EQ(mixer.StreamQueued(), 0u);
+}
+
 class DesktopAudioTest : public velunor_test::RuntimeTest {
 protected:
     void SetUp() override {

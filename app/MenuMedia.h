@@ -1,0 +1,12 @@
+#pragma once
+// BuildMenuMedia(*router, *mediaButton);   // in BuildMenuScene, after the router's covers
+//
+// The media parts of the "Menu" scene: the router's real video player with its render
+// texture and the packed clips, the download progress panel with its stop control, the
+// in-place video's close control, and the media button's press.
+namespace engine {
+class Object;
+}
+class VideoOrScene;
+
+void BuildMenuMedia(VideoOrScene& router, engine::Object& mediaButton);

@@ -1,0 +1,104 @@
+// A trip's video as a person meets it, driven by a script against the stand-in: open a trip,
+// press the media button, let the download run, watch the video end, and get the menu back.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "ContentServerProcess.h"
+#include "tests/support/Clips.h"
+#include "tests/support/TestRuntime.h"
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string output;
+};
+
+Outcome RunApp(const velunor_test::TempFolder& folder, const std::string& script, const std::string& origin,
+               const std::string& options = {}) {
+    const auto file = folder.path() / "script.txt";
+    std::ofstream(file) << script;
+    const std::string command = "VELUNOR_CONTENT_ORIGIN=" + origin + " " + std::string(VELUNOR_BINARY) + " --headless " +
+                                options + " --script '" + file.string() + "' --data-dir '" +
+                                (folder.path() / "data").string() + "' 2>/dev/null";
+    Outcome out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    std::array<char, 4096> buffer{};
+    while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) out.output.append(buffer.data(), n);
+    const int raw = pclose(pipe);
+    out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
+}
+
+const char* const kOpenMaldivasAndPress =
+    "wait 2\n"
+    "tap Menu/Canvas/Header/MenuButton\n"
+    "wait 1\n"
+    "tap Menu/Canvas/OptionsMenu/Scroll/List/Viagens/Header\n"
+    "tap Menu/Canvas/OptionsMenu/Scroll/List/Viagens/Maldivas\n"
+    "wait 1\n"
+    "tap Menu/Canvas/TripView/MediaButton\n"
+    "frames 1\n"
+    "dump Menu/Canvas/MediaRouter/DownloadProgress/Percent\n"
+    "await Menu/Canvas/MediaRouter/DownloadProgress hidden 20\n";
+
+class MediaScriptTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server = std::make_unique<velunor_test::ContentServerProcess>();
+        const auto clip = velunor_test::Clip("maldivas", {"--size", "320x240", "--seconds", "2", "--title", "Maldivas"});
+        if (!clip.empty()) std::filesystem::copy_file(clip, server->DataDir() / "videos" / "maldivas_love.mp4");
+    }
+    static void TearDownTestSuite() { server.reset(); }
+    void SetUp() override {
+        ASSERT_TRUE(server->IsRunning()) << server->Error();
+        ASSERT_TRUE(std::filesystem::exists(server->DataDir() / "videos" / "maldivas_love.mp4")) << "tools/make-clip failed";
+    }
+    static inline std::unique_ptr<velunor_test::ContentServerProcess> server;
+};
+
+}  // namespace
+
+TEST_F(MediaScriptTest, ADownloadedTripVideoPlaysInPlaceToItsEndAndTheMenuComesBack) {
+    velunor_test::TempFolder folder;
+    const Outcome run = RunApp(folder,
+                               std::string(kOpenMaldivasAndPress) +
+                                   "await Menu/Canvas/MediaRouter/VideoSurface shown 20\n"
+                                   "wait 1\n"
+                                   "dump Menu/Canvas/MediaRouter\n"
+                                   "await Menu/Canvas/MediaRouter/VideoSurface hidden 20\n"
+                                   "await Menu/Canvas/MediaRouter/BlackBackground hidden 5\n"
+                                   "dump Menu/Canvas/MediaRouter\n"
+                                   "tap Menu/Canvas/TripView/MediaButton\n",
+                               server->BaseUrl());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Percent\n  Text  [text=\"0%\"]"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("MediaRouter  [video playing"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("VideoSurface  [texture 1920x1080]"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[video stopped 0.00 s, 60 frames]"), std::string::npos) << "all 60 pictures shown\n" << run.output;
+    EXPECT_NE(run.output.find("VideoSurface  [inactive]"), std::string::npos) << run.output;
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.path() / "data" / "videos" / "maldivas_love.mp4"));
+}
+
+TEST_F(MediaScriptTest, OnAndroidTheVideoPlaysInTheVideoSceneAndReturnsToTheMenu) {
+    velunor_test::TempFolder folder;
+    const Outcome run = RunApp(folder,
+                               std::string(kOpenMaldivasAndPress) +
+                                   "await VideoScene/Canvas/Blackout hidden 20\n"
+                                   "dump VideoScene/Player\n"
+                                   "await VideoScene/Canvas gone 20\n"
+                                   "await Menu/Canvas shown 5\n"
+                                   "wait 2\n"
+                                   "tap Menu/Canvas/Header/MenuButton\n",
+                               server->BaseUrl(), "--platform android");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Player  [video playing"), std::string::npos) << run.output;
+}
