@@ -1,8 +1,9 @@
 #pragma once
 // auto material = std::make_shared<Material>(); material->SetTextureOffset("_MainTex", {0.5f, 0});
 //
-// A material: named textures, each drawn with an offset in texture widths and heights. Data
-// only; several renderers may share one material.
+// A material: a colour and named textures, each drawn with an offset in texture widths and
+// heights. The desktop shell draws the "_MainTex" texture tinted by the colour. Data only;
+// several renderers may share one material.
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "engine/Math.h"
 #include "engine/Texture.h"
+#include "engine/ui/Color.h"
 
 namespace engine {
 
@@ -21,6 +23,8 @@ public:
         Vec2 offset;
     };
 
+    Color color;
+
     void SetTexture(std::string_view name, Texture texture) { SlotFor(name).texture = std::move(texture); }
     void SetTextureOffset(std::string_view name, Vec2 offset) { SlotFor(name).offset = offset; }
     // Zero for a name that has never been set.
@@ -30,6 +34,12 @@ public:
         return {};
     }
     const std::vector<Slot>& Slots() const { return slots_; }
+    // The slot of that name, or null.
+    const Slot* FindSlot(std::string_view name) const {
+        for (const Slot& s : slots_)
+            if (s.name == name) return &s;
+        return nullptr;
+    }
 
 private:
     Slot& SlotFor(std::string_view name) {

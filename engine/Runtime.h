@@ -21,6 +21,7 @@
 #include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/Platform.h"
+#include "engine/RenderSettings.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
@@ -64,6 +65,7 @@ public:
     Input& GetInput() { return input_; }
     Platform& GetPlatform() { return platform_; }
     Resources& GetResources() { return resources_; }
+    RenderSettings& GetRenderSettings() { return renderSettings_; }
     Settings& GetSettings() { return *settings_; }
     UsageEvents& GetEvents() { return *events_; }
     const std::filesystem::path& GetDataFolder() const { return dataFolder_; }
@@ -105,6 +107,7 @@ private:
     Input input_;
     Platform platform_;
     Resources resources_;
+    RenderSettings renderSettings_;
     std::unique_ptr<Settings> settings_;
     std::unique_ptr<UsageEvents> events_;
 

@@ -1,19 +1,21 @@
 #pragma once
-// auto* sky = backdrop->Add<WorldRenderer>(); sky->material->SetTextureOffset("_MainTex", {0.1f, 0});
+// auto* earth = globe->Add<WorldRenderer>(); earth->mesh = Mesh::Sphere();
+// earth->material->SetTexture("_MainTex", picture);
 //
 // Draws its object's mesh in the 3D world with a material. Data only: the desktop shell draws it.
 #include <memory>
-#include <string>
 
 #include "engine/Component.h"
 #include "engine/Material.h"
+#include "engine/Mesh.h"
 
 namespace engine {
 
 class WorldRenderer : public Component {
 public:
-    std::string mesh;  // a shipped mesh's path
+    std::shared_ptr<const Mesh> mesh;
     std::shared_ptr<Material> material = std::make_shared<Material>();
+    bool castShadows = true, receiveShadows = true;
 };
 
 }  // namespace engine
