@@ -5,6 +5,7 @@
 // Sections: catalogue, canvas and header, panels, covers and router, wiring.
 #include "app/MenuScene.h"
 
+#include "app/ARScenes.h"
 #include "app/UiKit.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -184,6 +185,7 @@ void BuildMenuScene(engine::Scene& scene) {
     Object* globe = ui::Fill(canvas, "Globe", 0, 0, 0, kHeader);
     ui::Picture(globe, ui::kNight);
     ui::Label(globe, "Hint", "Toque no menu para escolher um destino", 40, ui::kGold);
+    AddARButton(globe);
 
     Object* header = ui::Node(canvas, "Header", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, kHeader});
     ui::Picture(header, ui::kNight);

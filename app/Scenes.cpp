@@ -1,5 +1,6 @@
 #include "app/Scenes.h"
 
+#include "app/ARScenes.h"
 #include "app/MenuScene.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -20,4 +21,5 @@ void RegisterScenes(engine::Runtime& runtime) {
     auto& scenes = runtime.GetScenes();
     scenes.AddToBuildList("First", BuildFirst);
     scenes.AddToBuildList("Menu", BuildMenuScene);
+    RegisterARScenes(scenes);
 }

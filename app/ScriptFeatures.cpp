@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "app/ARScenes.h"
 #include "app/Scenes.h"
 #include "app/ScriptRunner.h"
 #include "engine/Runtime.h"
@@ -68,6 +69,7 @@ std::string RunDevAction(const std::string& action, std::ostream& out) {
 }  // namespace
 
 void RegisterScriptFeatures(ScriptRunner& runner) {
+    RegisterARScriptFeatures(runner);
     runner.AddCommand("dev", [](const std::string& arguments, std::ostream& out) { return RunDevAction(arguments, out); });
     // The legacy account's reset switch: forgets its login.
     runner.AddCommand("reset-login", [](const std::string& arguments, std::ostream&) -> std::string {

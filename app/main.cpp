@@ -1,8 +1,10 @@
-// velunor [--headless] [--seconds N] [--script FILE] [--data-dir DIR]
+// velunor [--headless] [--seconds N] [--script FILE] [--data-dir DIR] [--ar-source FILE|/dev/videoN]
 //
 // Starts the app on its first scene. Headless, it runs the frames on real time for the given
 // seconds (default 3) and prints the log; with a script it runs the script's commands on a
-// fixed 1/60 s clock instead (see ScriptRunner.h). The desktop window comes with the desktop shell.
+// fixed 1/60 s clock instead (see ScriptRunner.h). The AR scene tracks its pictures in the
+// --ar-source video or camera, else in the first camera; a script without --ar-source
+// tracks with the scripted tracker, for its `track` lines. The desktop window comes with the desktop shell.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <string_view>
 #include <thread>
 
+#include "app/ARScenes.h"
 #include "app/Scenes.h"
 #include "app/ScriptRunner.h"
 #include "engine/Log.h"
@@ -24,11 +27,13 @@ struct Options {
     double seconds = 3;
     std::string dataDir;
     std::string script;
+    std::string arSource;
+    bool arSourceGiven = false;
 };
 
 int Usage(const char* error) {
     if (error) std::fprintf(stderr, "velunor: %s\n", error);
-    std::fprintf(stderr, "usage: velunor [--headless] [--seconds N] [--script FILE] [--data-dir DIR]\n");
+    std::fprintf(stderr, "usage: velunor [--headless] [--seconds N] [--script FILE] [--data-dir DIR] [--ar-source FILE|/dev/videoN]\n");
     return 2;
 }
 
@@ -54,6 +59,11 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v) return Usage("--script needs a file");
             options.script = v;
+        } else if (arg == "--ar-source") {
+            const char* v = value();
+            if (!v || !*v) return Usage("--ar-source needs a video file or a camera device");
+            options.arSource = v;
+            options.arSourceGiven = true;
         } else if (arg == "--help" || arg == "-h") {
             return Usage(nullptr);
         } else {
@@ -78,6 +88,7 @@ int main(int argc, char** argv) {
     if (!options.script.empty()) runtimeOptions.fixedStep = 1.0 / 60.0;
     engine::Runtime runtime(runtimeOptions);
     engine::Log::Info("Velunor starting; data folder " + runtime.GetDataFolder().string());
+    if (options.script.empty() || options.arSourceGiven) UseCameraForAR(options.arSource);
     RegisterScenes(runtime);
     runtime.GetScenes().LoadNow(0);
 

@@ -4,6 +4,7 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/Utf16.h"
+#include "engine/UsageEvents.h"
 #include "media/VideoOrScene.h"
 #include "shell/MenuBasic.h"
 #include "shell/MenuManagment.h"
@@ -83,6 +84,16 @@ public:
             router->showSite = false;
         }
         NoVideo("play " + videoName);
+    }
+
+    void OpenAR() override {
+        VideoOrScene* router = Router();
+        if (router == nullptr || router->changeScene) return;
+        router->changeScene = true;
+        if (MenuManagment* manager = MenuManagment::instance.Get()) Show(manager->fakeLoading, true);
+        auto& rt = engine::Runtime::Current();
+        rt.GetEvents().Send("Open_AR");
+        rt.GetScenes().LoadInBackground("AR");
     }
 
 private:

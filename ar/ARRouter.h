@@ -1,7 +1,7 @@
 #pragma once
 // ARRouter::Current().RedirectAR(clip, !LinkToPop.empty(), object, SceneToLoad, videoToDownload);
 //
-// What the AR content asks of its scene's media router (`VideoOrScene`, reached through the
+// What the AR content (and the menu's AR button) asks of its scene's media router (`VideoOrScene`, reached through the
 // menu manager's `instance`) and of the menu manager's link opener. The content calls only
 // these; the router decides what plays, shows or loads. Tests put their own in with Use.
 #include <optional>
@@ -28,6 +28,8 @@ public:
     virtual void PlayDirectVideo(const std::string& videoName) = 0;
     // The menu manager's `openLink.linkInfo`.
     virtual void SetLink(const std::string& link) = 0;
+    // The router's `OpenAR`: the menu's way into the AR scene.
+    virtual void OpenAR() = 0;
 
     // The one in use: a test's, or the menu manager's router.
     static ARRouter& Current();

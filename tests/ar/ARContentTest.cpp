@@ -34,6 +34,7 @@ public:
     void Play(const std::string& name) override { plays.push_back(name); }
     void PlayDirectVideo(const std::string& name) override { direct.push_back(name); }
     void SetLink(const std::string& link) override { links.push_back(link); }
+    void OpenAR() override {}
 };
 
 // Equal rotations, whichever sign their quaternions have.
