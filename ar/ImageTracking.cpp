@@ -37,7 +37,11 @@ void ImageTracking::OnCreated() {
 
 void ImageTracking::Rescan() {
     targets_.clear();
-    for (ImageTarget* target : GetRuntime().GetScenes().FindAll<ImageTarget>()) targets_.emplace_back(target);
+    byName_.clear();
+    for (ImageTarget* target : GetRuntime().GetScenes().FindAll<ImageTarget>()) {
+        targets_.emplace_back(target);
+        byName_.emplace(target->targetName, target);  // the first of a name wins
+    }
 }
 
 void ImageTracking::UseTracker(std::unique_ptr<Tracker> tracker) {
@@ -57,9 +61,9 @@ void ImageTracking::OnDestroyed() {
 
 ImageTarget* ImageTracking::FindTarget(const std::string& name) {
     for (int pass = 0; pass < 2; ++pass) {
-        for (const auto& handle : targets_)
-            if (ImageTarget* target = handle.Get(); target && target->targetName == name) return target;
-        Rescan();  // a target may have been made since the last look
+        if (auto it = byName_.find(name); it != byName_.end())
+            if (ImageTarget* target = it->second.Get(); target && target->targetName == name) return target;
+        Rescan();  // a target may have been made, renamed or destroyed since the last look
     }
     return nullptr;
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ar/ScriptedTracker.h"
@@ -63,6 +64,7 @@ private:
     engine::Texture picture_;
     std::string problem_;
     std::vector<engine::Handle<ImageTarget>> targets_;
+    std::unordered_map<std::string, engine::Handle<ImageTarget>> byName_;
     std::set<std::string> warned_;  // names already warned about, so each is said once
     TrackerUpdate update_;          // kept between frames for its storage
 };
