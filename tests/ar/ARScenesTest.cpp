@@ -110,6 +110,24 @@ TEST_F(ARScenesTest, TheModelViewerAndTheCandlesAnswerTouches) {
     EXPECT_TRUE(log->Contains("HIT - CANDLE"));
 }
 
+TEST_F(ARScenesTest, Every3DSceneGoesBackToARWhenEnteredFromThereElseToTheMenu) {
+    Run("wait 1\n");
+    for (const char* name : {"Bilbao", "Patagonia3D", "Toscana3D", "Velas", "UnderWater"}) {
+        for (const bool fromAR : {false, true}) {
+            for (const char* way : {"tap", "back"}) {
+                MenuBasic::lastScene = fromAR ? "AR" : "";
+                runtime->GetScenes().LoadNow(name);
+                Run("wait 1.5\n");
+                ASSERT_EQ(Active(), name);
+                EXPECT_FALSE(At(std::string(name) + "/Canvas/FakeLoading")->IsActiveSelf()) << "the cover goes after a second";
+                Run(std::string(way) == "tap" ? "tap " + std::string(name) + "/Canvas/Back\n" : "back\n");
+                Run("wait 0.5\n");
+                EXPECT_EQ(Active(), fromAR ? "AR" : "Menu") << name << " by " << way;
+            }
+        }
+    }
+}
+
 TEST_F(ARScenesTest, ScriptLinesSayWhatIsWrong) {
     struct Case { const char* line; const char* says; };
     const Case cases[] = {
