@@ -17,6 +17,7 @@
 #include "app/ARScenes.h"
 #include "app/Scenes.h"
 #include "app/ScriptRunner.h"
+#include "engine/Barrier.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 
@@ -37,9 +38,7 @@ int Usage(const char* error) {
     return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunApp(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -107,16 +106,30 @@ int main(int argc, char** argv) {
     std::string lastScene;
     auto next = clock::now();
     while (clock::now() < until) {
-        runtime.Frame();
-        if (auto* scene = runtime.GetScenes().Active(); scene && scene->GetName() != lastScene) {
-            lastScene = scene->GetName();
-            engine::Log::Info("<color=green>Scene loaded:</color> <b>" + lastScene + "</b> (frame " +
-                              std::to_string(runtime.GetClock().FrameCount()) + ")");
-        }
+        engine::Barrier([] { return "A frame"; }, [&] {
+            runtime.Frame();
+            if (auto* scene = runtime.GetScenes().Active(); scene && scene->GetName() != lastScene) {
+                lastScene = scene->GetName();
+                engine::Log::Info("<color=green>Scene loaded:</color> <b>" + lastScene + "</b> (frame " +
+                                  std::to_string(runtime.GetClock().FrameCount()) + ")");
+            }
+        });
         next += std::chrono::duration_cast<clock::duration>(frameTime);
         std::this_thread::sleep_until(next);
     }
     engine::Log::Info("Ran " + std::to_string(runtime.GetClock().FrameCount()) + " frames in " +
                       std::to_string(runtime.GetClock().Time()).substr(0, 4) + " s of frame time");
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Frames go on after a failure; what start-up or shut-down throws ends the app with a message.
+    try {
+        return RunApp(argc, argv);
+    } catch (...) {
+        std::fprintf(stderr, "velunor: stopped: %s\n", engine::CurrentExceptionText().c_str());
+        return 1;
+    }
 }

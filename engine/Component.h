@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/Check.h"
 #include "engine/Handle.h"
 #include "engine/Math.h"
 #include "engine/Routine.h"
@@ -28,7 +29,10 @@ class Component : public Entity {
 public:
     ~Component() override;
 
-    Object& GetObject() const { return *object_; }
+    Object& GetObject() const {
+        VELUNOR_CHECK(object_ != nullptr, "a component has no object until it is added to one (not in its constructor)");
+        return *object_;
+    }
     Runtime& GetRuntime() const;
 
     bool IsEnabled() const { return enabled_; }

@@ -4,11 +4,15 @@
 //
 // Every scene object and component is an Entity with a generation-checked id. A handle
 // holds (slot, generation); a lookup with a stale generation gives null, so a handle can
-// tell "destroyed" from "never set". Only the main thread touches the registry.
+// tell "destroyed" from "never set". A slot whose last generation has been used is retired
+// rather than wrapped round, so no id is ever given out twice. Only the main thread touches
+// the registry.
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
+
+#include "engine/Check.h"
 
 namespace engine {
 
@@ -19,6 +23,7 @@ struct EntityId {
     uint32_t generation = 0;
     friend bool operator==(EntityId, EntityId) = default;
 };
+static_assert(sizeof(EntityId) == 8, "handles are copied everywhere; keep them one word");
 
 struct EntitySlot {
     Entity* entity = nullptr;
@@ -35,6 +40,8 @@ public:
         return s.generation == id.generation ? s.entity : nullptr;
     }
     static size_t LiveCount() { return live_; }
+    // Tests: gives a free slot the generation that many reuses would have brought it to.
+    static void AgeFreeSlotForTests(uint32_t slot, uint32_t generation);
 
 private:
     static inline std::vector<EntitySlot> slots_{EntitySlot{}};  // slot 0 is never used
@@ -68,8 +75,9 @@ public:
         if constexpr (std::is_same_v<T, Entity>) return EntityRegistry::Lookup(id_);
         else return static_cast<T*>(EntityRegistry::Lookup(id_));
     }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    // Reaching through an empty handle is a bug, so it stops with a message; test Get() first.
+    T* operator->() const { return Checked(); }
+    T& operator*() const { return *Checked(); }
     explicit operator bool() const { return Get() != nullptr; }
 
     bool IsSet() const { return id_.slot != 0; }
@@ -81,6 +89,12 @@ public:
     friend bool operator==(const Handle& a, const T* b) { return a.Get() == b; }
 
 private:
+    T* Checked() const {
+        T* target = Get();
+        VELUNOR_CHECK(target != nullptr, IsSet() ? "a handle was used after its target was destroyed"
+                                                 : "a handle that was never set was used");
+        return target;
+    }
     EntityId id_;
 };
 

@@ -75,14 +75,20 @@ void Lifecycle::BecomeActive(Object& o) {
 
 void Lifecycle::BecomeInactive(Object& o) {
     o.activeInTree_ = false;
+    // A hook that makes the object active again has already brought back what this walk
+    // had turned off; going on would leave it active with parts of it disabled.
     for (size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
-        if (c.activeEnabled_) Disable(c);
+        if (c.activeEnabled_) {
+            Disable(c);
+            if (o.activeInTree_) return;
+        }
         StopRoutines(c);
     }
     for (size_t i = 0; i < o.children_.size(); ++i) {
         Object& child = *o.children_[i];
         if (child.activeInTree_) BecomeInactive(child);
+        if (o.activeInTree_) return;
     }
 }
 
@@ -195,6 +201,8 @@ void Lifecycle::RunUpdates(Runtime& rt, bool late) {
 void Lifecycle::DestroyHooks(Object& o) {
     Runtime& rt = Runtime::Current();
     WalkGuard guard(rt);
+    // No longer live, so that no hook can make the dying subtree active again.
+    if (o.live_) SetLive(o, false);
     if (o.activeInTree_) BecomeInactive(o);
     for (size_t i = 0; i < o.components_.size(); ++i) DestroyComponentHooks(*o.components_[i]);
     for (size_t i = 0; i < o.children_.size(); ++i) {

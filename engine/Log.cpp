@@ -7,7 +7,8 @@
 namespace engine {
 namespace {
 
-LogCapture* g_capture = nullptr;
+// The captures held now, oldest first; a test may release them in any order.
+std::vector<LogCapture*> g_captures;
 
 int DefaultColour() {
     if (std::getenv("NO_COLOR") != nullptr) return 0;
@@ -37,8 +38,8 @@ void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
 void Log::SetTerminalColour(bool on) { g_colour = on ? 1 : 0; }
 
 void Log::Write(LogLevel level, std::string_view message) {
-    if (g_capture != nullptr) {
-        g_capture->lines_.push_back({level, std::string(message)});
+    if (!g_captures.empty()) {
+        g_captures.back()->lines_.push_back({level, std::string(message)});
         return;
     }
     if (g_colour < 0) g_colour = DefaultColour();
@@ -98,14 +99,11 @@ std::string Log::RenderRichText(std::string_view in, bool ansi) {
 
 std::unique_ptr<LogCapture> Log::Capture() {
     std::unique_ptr<LogCapture> capture(new LogCapture());
-    capture->outer_ = g_capture;
-    g_capture = capture.get();
+    g_captures.push_back(capture.get());
     return capture;
 }
 
-LogCapture::~LogCapture() {
-    if (g_capture == this) g_capture = outer_;
-}
+LogCapture::~LogCapture() { std::erase(g_captures, this); }
 
 bool LogCapture::Contains(std::string_view text) const {
     for (const auto& line : lines_)

@@ -30,7 +30,8 @@ public:
     static void Write(LogLevel level, std::string_view message);
 
     // Tests: every line written while the returned object lives is kept in it, and the
-    // terminal sink is silenced. Captures nest; the innermost one receives the lines.
+    // terminal sink is silenced. Captures nest; the newest one still held receives the lines,
+    // whatever order they are released in.
     static std::unique_ptr<LogCapture> Capture();
 
     // Turns rich-text tags into ANSI escapes (ansi = true) or removes them.
@@ -53,7 +54,6 @@ private:
     friend class Log;
     LogCapture() = default;
     std::vector<LogLine> lines_;
-    LogCapture* outer_ = nullptr;
 };
 
 }  // namespace engine

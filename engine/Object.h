@@ -18,11 +18,19 @@
 //    for every started, active and enabled component, in the order they were enabled.
 //  - Stopping being active in the hierarchy runs "when disabled" for each enabled component
 //    of the object, then for each child, and ends every routine started on those components.
-//  - Destroy marks the object; at the end of the frame it is deactivated (as above), then
+//    A "when disabled" that makes the object active again ends that walk: the activation
+//    has already enabled everything the walk had disabled.
+//  - Destroy marks the object; at the end of the frame it stops being live and is
+//    deactivated (as above; nothing can make it active again, nor keep it across loads), then
 //    "when destroyed" runs for every component that was created (object first, then the
 //    children), its tweens stop, it leaves its parent and its memory is freed, so every
-//    handle to it or its components reads as empty. DestroyNow does the same at once; while
-//    the tree is being walked by the lifecycle it is queued to the end of the frame instead.
+//    handle to it or its components reads as empty. Whatever those hooks mark, remove or
+//    destroy goes in the same end-of-frame step. Removing a component works the same way.
+//  - DestroyNow does the same without waiting for the end of the frame. Inside a frame it
+//    takes effect when the current step ends (the step may still be walking the object, its
+//    components or the code that asked), so the object stays whole until then; outside a
+//    frame it is at once, unless the lifecycle is walking the tree, which queues it to the
+//    end of the next frame.
 #include <memory>
 #include <string>
 #include <string_view>

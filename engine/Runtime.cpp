@@ -1,8 +1,9 @@
 #include "engine/Runtime.h"
 
 #include <algorithm>
-#include <cassert>
 
+#include "engine/Barrier.h"
+#include "engine/Check.h"
 #include "engine/Lifecycle.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
@@ -37,35 +38,57 @@ Runtime::~Runtime() {
     scheduler_.reset();
     if (&Settings::Current() == settings_.get()) Settings::SetCurrent(nullptr);
     if (&UsageEvents::Current() == events_.get()) UsageEvents::SetCurrent(nullptr);
+    // Restoring the previous one would otherwise leave a dangling current runtime.
+    VELUNOR_CHECK(g_current == this, "runtimes must end in the reverse order of their making");
     g_current = previous_;
 }
 
 Runtime& Runtime::Current() {
-    assert(g_current != nullptr && "no runtime is running");
+    VELUNOR_CHECK(g_current != nullptr,
+                  "Runtime::Current() was called with no runtime running; make an engine::Runtime first");
     return *g_current;
 }
 
 bool Runtime::HasCurrent() { return g_current != nullptr; }
 
+template <class Fn>
+void Runtime::Step(const char* what, Fn&& fn) {
+    // The calls into user code inside a step have barriers of their own; this one keeps
+    // whatever slips past them (or the runtime's own code) from ending the frame.
+    Barrier([what] { return what; }, fn);
+    Barrier([what] { return std::string("Destroying at the end of a step (") + what + ")"; },
+            [this] { DestroyQueuedNow(); });
+}
+
 void Runtime::Frame() {
-    scenes_->ApplyPending();              // 1
-    clock_.Advance();                     // 2
-    input_.ReadQueued(clock_.Time());     // 3
-    if (networkPump_) networkPump_();     // 4
-    settings_->Retry(clock_.Time());
-    Workers::Get().HandOver();            // 4, then what workers finished
-    Lifecycle::RunStarts(*this);          // 5
-    Lifecycle::RunUpdates(*this, false);  // 6
-    scheduler_->ResumeDue();              // 7
-    tweens_->Advance(clock_.DeltaTime()); // 8
-    for (auto& hook : tweenHooks_) hook(clock_.DeltaTime());
-    Lifecycle::RunUpdates(*this, true);   // 9
-    for (auto& hook : frameHooks_) hook();
-    screen_.Tick();
-    if (draw_) draw_();                   // 10
-    scheduler_->ResumeEndOfFrame();       // 11
-    DestroyMarked();                      // 12
-    CompactUpdateList();
+    ++frameDepth_;
+    Step("Applying a pending scene load", [&] { scenes_->ApplyPending(); });                  // 1
+    Step("Advancing the frame clock", [&] { clock_.Advance(); });                             // 2
+    Step("Reading input", [&] { input_.ReadQueued(clock_.Time()); });                         // 3
+    Step("The network pump", [&] { if (networkPump_) networkPump_(); });                      // 4
+    Step("Retrying stored settings", [&] { settings_->Retry(clock_.Time()); });
+    Step("Handing over what workers finished", [&] { Workers::Get().HandOver(); });
+    Step("Starting components", [&] { Lifecycle::RunStarts(*this); });                        // 5
+    Step("The per-frame updates", [&] { Lifecycle::RunUpdates(*this, false); });              // 6
+    Step("Resuming routines and timers", [&] { scheduler_->ResumeDue(); });                   // 7
+    Step("The tween step", [&] {                                                              // 8
+        tweens_->Advance(clock_.DeltaTime());
+        for (size_t i = 0, n = tweenHooks_.size(); i < n; ++i)
+            Barrier([] { return "A tween hook"; }, [&] { tweenHooks_[i](clock_.DeltaTime()); });
+    });
+    Step("The late updates", [&] {                                                            // 9
+        Lifecycle::RunUpdates(*this, true);
+        for (size_t i = 0, n = frameHooks_.size(); i < n; ++i)
+            Barrier([] { return "A frame hook"; }, [&] { frameHooks_[i](); });
+        screen_.Tick();
+    });
+    Step("The draw hook", [&] { if (draw_) draw_(); });                                       // 10
+    Step("Resuming end-of-frame waits", [&] { scheduler_->ResumeEndOfFrame(); });             // 11
+    Step("Destroying what was marked", [&] {                                                  // 12
+        DestroyMarked();
+        CompactUpdateList();
+    });
+    --frameDepth_;
 }
 
 void Runtime::RunFrames(int count) {
@@ -107,6 +130,11 @@ void Runtime::Destroy(Component* component) {
 
 void Runtime::DestroyNow(Object* object) {
     if (object == nullptr) return;
+    if (frameDepth_ > 0) {
+        // The step may still be walking this object, its components or the code that asked.
+        destroyAtStepEnd_.emplace_back(object);
+        return;
+    }
     if (walkDepth_ > 0) {
         Log::Warning("\"" + object->GetName() + "\" was destroyed while activation or destruction was running; "
                      "it goes at the end of the frame (use Destroy from hooks)");
@@ -114,6 +142,10 @@ void Runtime::DestroyNow(Object* object) {
         Destroy(object);
         return;
     }
+    DestroyTree(object);
+}
+
+void Runtime::DestroyTree(Object* object) {
     object->destroyMarked_ = true;
     Lifecycle::DestroyHooks(*object);
     // A hook may have moved it; find where it lives now.
@@ -123,17 +155,16 @@ void Runtime::DestroyNow(Object* object) {
 }
 
 Object* Runtime::Instantiate(const std::function<void(Object&)>& build, Object* parent, std::string name) {
-    Scene* scene = parent != nullptr ? parent->scene_ : scenes_->Active();
-    if (scene == nullptr) scene = &scenes_->Kept();
+    Scene* scene = parent != nullptr ? parent->scene_ : scenes_->GetSceneForNewObjects();
+    if (parent == nullptr && scene == nullptr) {
+        Log::Error("\"" + name + "\" was not made: no scene is loaded for it to belong to; load a scene first, "
+                   "or give it a parent (objects are kept across loads only when asked)");
+        return nullptr;
+    }
     auto root = std::make_unique<Object>(std::move(name));
     Object* raw = root.get();
     raw->scene_ = scene;
-    try {
-        build(*raw);
-    } catch (const std::exception& e) {
-        Log::Error("A template failed while it was built: " + std::string(e.what()));
-        return nullptr;
-    }
+    if (!Barrier([&] { return "The template of \"" + raw->GetName() + "\""; }, [&] { build(*raw); })) return nullptr;
     raw->parent_ = parent;
     if (parent != nullptr) parent->children_.push_back(std::move(root));
     else scene->roots_.push_back(std::move(root));
@@ -143,24 +174,31 @@ Object* Runtime::Instantiate(const std::function<void(Object&)>& build, Object* 
 }
 
 void Runtime::DestroyMarked() {
-    for (auto& handle : std::exchange(componentDestroyQueue_, {})) {
-        Component* c = handle.Get();
-        if (c == nullptr) continue;
-        Lifecycle::DestroyComponentHooks(*c);
-        Object& owner = c->GetObject();
-        auto& list = owner.components_;
-        auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
-        if (it != list.end()) {
-            owner.findCache_.clear();
-            list.erase(it);
+    // Whatever the hooks of these mark, remove or destroy goes in this same step, so
+    // nothing marked gets another frame of updates.
+    while (!componentDestroyQueue_.empty() || !destroyQueue_.empty() || !destroyAtStepEnd_.empty()) {
+        for (auto& handle : std::exchange(componentDestroyQueue_, {})) {
+            Component* c = handle.Get();
+            if (c == nullptr) continue;
+            Lifecycle::DestroyComponentHooks(*c);
+            Object& owner = c->GetObject();
+            auto& list = owner.components_;
+            auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
+            if (it != list.end()) {
+                owner.findCache_.clear();
+                list.erase(it);
+            }
         }
+        for (auto& handle : std::exchange(destroyQueue_, {}))
+            if (Object* o = handle.Get()) DestroyTree(o);
+        DestroyQueuedNow();
     }
-    // Objects marked while these are destroyed go in the same step.
-    while (!destroyQueue_.empty()) {
-        auto queue = std::exchange(destroyQueue_, {});
-        for (auto& handle : queue)
-            if (Object* o = handle.Get()) DestroyNow(o);
-    }
+}
+
+void Runtime::DestroyQueuedNow() {
+    while (!destroyAtStepEnd_.empty())
+        for (auto& handle : std::exchange(destroyAtStepEnd_, {}))
+            if (Object* o = handle.Get()) DestroyTree(o);
 }
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 //   4 pump the network               5 start components            6 per-frame updates
 //   7 routines and timers            8 tweens                      9 late updates
 //   10 draw (desktop only)           11 end-of-frame waits         12 destroy what was marked
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -72,17 +73,21 @@ public:
     UsageEvents& GetEvents() { return *events_; }
     const std::filesystem::path& GetDataFolder() const { return dataFolder_; }
 
-    // Destruction: deferred to the end of the frame, or at once (see Object.h).
+    // Destruction: deferred to the end of the frame, or at once; inside a frame "at once"
+    // means at the end of the current step (see Object.h).
     void Destroy(Object* object);
     void Destroy(Component* component);
     void DestroyNow(Object* object);
-    // Builds a subtree from a template under `parent` (or as a root of the active scene).
+    // Builds a subtree from a template under `parent`, or as a root of the active scene (of the
+    // incoming one while a scene load is applied). Null, with a logged error, when it has no
+    // scene to belong to or the template throws.
     Object* Instantiate(const std::function<void(Object&)>& build, Object* parent, std::string name = "Object");
 
     // Hooks the network pump (step 4) and the desktop's draw (step 10).
     void SetNetworkPump(std::function<void()> pump) { networkPump_ = std::move(pump); }
     void SetDrawHook(std::function<void()> draw) { draw_ = std::move(draw); }
     // Extra work after the late updates, before drawing (UI layout, the simulated display).
+    // Hooks added while hooks of their kind run start in the next frame.
     void AddFrameHook(std::function<void()> hook) { frameHooks_.push_back(std::move(hook)); }
     // Other tween libraries advance in step 8 too, after the modern one.
     void AddTweenHook(std::function<void(double deltaTime)> hook) { tweenHooks_.push_back(std::move(hook)); }
@@ -96,8 +101,13 @@ private:
     friend class Component;
     friend class SceneManager;
 
+    template <class Fn>
+    void Step(const char* what, Fn&& fn);
     void CompactUpdateList();
     void DestroyMarked();
+    void DestroyQueuedNow();
+    // Runs the destruction hooks and frees the subtree, with no check of who is walking it.
+    void DestroyTree(Object* object);
 
     RuntimeOptions options_;
     std::filesystem::path dataFolder_;
@@ -122,12 +132,15 @@ private:
     std::vector<Handle<Component>> pendingStart_;
     std::vector<Handle<Object>> destroyQueue_;
     std::vector<Handle<Component>> componentDestroyQueue_;
+    std::vector<Handle<Object>> destroyAtStepEnd_;  // DestroyNow inside a frame
     int walkDepth_ = 0;
+    int frameDepth_ = 0;
 
     std::function<void()> networkPump_;
     std::function<void()> draw_;
-    std::vector<std::function<void()>> frameHooks_;
-    std::vector<std::function<void(double)>> tweenHooks_;
+    // Deques: a hook may add hooks, and the one running must not move.
+    std::deque<std::function<void()>> frameHooks_;
+    std::deque<std::function<void(double)>> tweenHooks_;
     Runtime* previous_ = nullptr;
 };
 

@@ -1,8 +1,7 @@
 #include "engine/Scene.h"
 
 #include <algorithm>
-#include <exception>
-
+#include "engine/Barrier.h"
 #include "engine/Lifecycle.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -80,10 +79,16 @@ std::shared_ptr<SceneLoad> SceneManager::LoadInBackground(std::string_view name,
 }
 
 void SceneManager::Unload(Scene* scene) {
-    if (scene != nullptr && scene != kept_.get()) toUnload_.push_back(scene);
+    if (scene != nullptr && scene != kept_.get()) toUnload_.emplace_back(scene);
 }
 
 void SceneManager::KeepAcrossLoads(Object& object) {
+    for (const Object* at = &object; at != nullptr; at = at->parent_)
+        if (at->destroyMarked_) {
+            Log::Error("\"" + object.GetName() + "\" is being destroyed and cannot be kept across loads; "
+                       "keep it before destroying it, or keep a new object");
+            return;
+        }
     Object& root = *object.Root();
     if (root.scene_ == kept_.get()) return;
     auto& from = root.scene_->roots_;
@@ -101,9 +106,9 @@ void SceneManager::UnloadAllNow() {
     while (!loaded_.empty()) {
         std::unique_ptr<Scene> scene = std::move(loaded_.back());
         loaded_.pop_back();
-        while (scene->RootCount() > 0) runtime_.DestroyNow(scene->Root(scene->RootCount() - 1));
+        while (scene->RootCount() > 0) runtime_.DestroyTree(scene->Root(scene->RootCount() - 1));
     }
-    while (kept_->RootCount() > 0) runtime_.DestroyNow(kept_->Root(kept_->RootCount() - 1));
+    while (kept_->RootCount() > 0) runtime_.DestroyTree(kept_->Root(kept_->RootCount() - 1));
     pendingNow_.reset();
     background_.clear();
 }
@@ -113,12 +118,14 @@ void SceneManager::AddLoadedListener(EntityId owner, LoadedListener listener) {
 }
 
 void SceneManager::ApplyPending() {
-    for (Scene* scene : std::exchange(toUnload_, {})) {
+    for (const Handle<Scene>& handle : std::exchange(toUnload_, {})) {
+        Scene* scene = handle.Get();
+        if (scene == nullptr) continue;  // already gone, perhaps replaced by one at its address
         auto it = std::find_if(loaded_.begin(), loaded_.end(), [&](const auto& p) { return p.get() == scene; });
         if (it == loaded_.end()) continue;
         std::unique_ptr<Scene> owned = std::move(*it);
         loaded_.erase(it);
-        while (owned->RootCount() > 0) runtime_.DestroyNow(owned->Root(owned->RootCount() - 1));
+        while (owned->RootCount() > 0) runtime_.DestroyTree(owned->Root(owned->RootCount() - 1));
     }
     // Background loads finish after a few frames; the earliest that finishes is applied.
     for (size_t i = 0; i < background_.size();) {
@@ -142,21 +149,23 @@ void SceneManager::ApplyPending() {
 }
 
 void SceneManager::Apply(const Pending& pending) {
-    const auto& [name, builder] = buildList_[pending.buildIndex];
+    // Copies: a builder or a hook may add to the build list, which would move the entry.
+    const std::string name = buildList_[pending.buildIndex].first;
+    const Builder builder = buildList_[pending.buildIndex].second;
+    // Made first, so that objects made with no parent while the old scenes go and while this
+    // one is built belong to it; they get their hooks when the load completes.
+    auto scene = std::make_unique<Scene>(name, pending.buildIndex);
+    Scene* raw = scene.get();
+    incoming_ = raw;
     if (pending.mode == LoadMode::Replace) {
         while (!loaded_.empty()) {
             std::unique_ptr<Scene> old = std::move(loaded_.back());
             loaded_.pop_back();
-            while (old->RootCount() > 0) runtime_.DestroyNow(old->Root(old->RootCount() - 1));
+            while (old->RootCount() > 0) runtime_.DestroyTree(old->Root(old->RootCount() - 1));
         }
     }
-    auto scene = std::make_unique<Scene>(name, pending.buildIndex);
-    Scene* raw = scene.get();
-    try {
-        builder(*raw);
-    } catch (const std::exception& e) {
-        Log::Error("Scene '" + name + "' failed while it was built: " + e.what());
-    }
+    Barrier([&] { return "The builder of scene '" + name + "'"; }, [&] { builder(*raw); });
+    incoming_ = nullptr;
     loaded_.push_back(std::move(scene));
     raw->live_ = true;
     // A snapshot: hooks may move roots to the kept objects or destroy them.
@@ -171,13 +180,11 @@ void SceneManager::Apply(const Pending& pending) {
     // Listeners whose owner is gone are dropped.
     std::erase_if(listeners_, [](const auto& l) { return EntityRegistry::Lookup(l.first) == nullptr; });
     auto listeners = listeners_;
-    for (auto& [owner, listener] : listeners) {
-        if (EntityRegistry::Lookup(owner) == nullptr) continue;
-        try {
-            listener(*raw);
-        } catch (const std::exception& e) {
-            Log::Error(std::string("A scene-loaded listener failed: ") + e.what());
-        }
+    for (auto& entry : listeners) {
+        if (EntityRegistry::Lookup(entry.first) == nullptr) continue;
+        // A named variable, not a structured binding: clang 14 cannot capture those.
+        auto& listener = entry.second;
+        Barrier([&] { return "A scene-loaded listener (scene '" + name + "')"; }, [&] { listener(*raw); });
     }
 }
 

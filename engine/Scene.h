@@ -4,7 +4,8 @@
 // auto load = runtime.GetScenes().LoadInBackground("AR");   // co_await WaitFor(load)
 //
 // A scene owns its root objects. The objects kept across loads live in a scene of their own
-// that is never unloaded.
+// that is never unloaded. Scenes are entities, so a Handle<Scene> reads as empty once the
+// scene is unloaded, even if another is later made at the same address.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,10 +21,10 @@ namespace engine {
 
 class Runtime;
 
-class Scene {
+class Scene final : public Entity {
 public:
     Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
-    ~Scene();
+    ~Scene() override;
 
     const std::string& GetName() const { return name_; }
     int GetBuildIndex() const { return buildIndex_; }
@@ -85,13 +86,16 @@ public:
     // Completes a few frames later; the returned load then reads as done. Null when unknown.
     std::shared_ptr<SceneLoad> LoadInBackground(std::string_view name, LoadMode mode = LoadMode::Replace);
 
-    // Unloads a loaded scene at the start of the next frame.
+    // Unloads a loaded scene at the start of the next frame, if it is still loaded then.
     void Unload(Scene* scene);
 
     // The scenes now loaded, in load order (not counting the objects kept across loads).
     const std::vector<std::unique_ptr<Scene>>& Loaded() const { return loaded_; }
     Scene* Active() const { return loaded_.empty() ? nullptr : loaded_.back().get(); }
     Scene& Kept() { return *kept_; }
+    // Where an object made with no parent belongs: while a load is applied (the old scenes
+    // going, the new one being built), the incoming scene; otherwise the active one.
+    Scene* GetSceneForNewObjects() const { return incoming_ != nullptr ? incoming_ : Active(); }
 
     // Moves a root object to the scene that is never unloaded.
     void KeepAcrossLoads(Object& object);
@@ -133,9 +137,10 @@ private:
     std::vector<std::pair<std::string, Builder>> buildList_;
     std::vector<std::unique_ptr<Scene>> loaded_;
     std::unique_ptr<Scene> kept_;
+    Scene* incoming_ = nullptr;  // the scene being loaded, during Apply
     std::optional<Pending> pendingNow_;
     std::vector<Pending> background_;
-    std::vector<Scene*> toUnload_;
+    std::vector<Handle<Scene>> toUnload_;
     std::vector<std::pair<EntityId, LoadedListener>> listeners_;
 };
 

@@ -1,10 +1,7 @@
 #include "engine/Tweens.h"
 
 #include <algorithm>
-#include <exception>
-#include <string>
-
-#include "engine/Log.h"
+#include "engine/Barrier.h"
 #include "engine/Object.h"
 
 namespace engine {
@@ -62,13 +59,7 @@ void Tweens::Advance(double dt) {
     active_.erase(std::remove_if(active_.begin(), active_.end(), [](const Tween& t) { return t.stopped; }),
                   active_.end());
     // Callbacks run after the list is settled, so they may start or stop tweens freely.
-    for (auto& callback : completed) {
-        try {
-            callback();
-        } catch (const std::exception& e) {
-            Log::Error(std::string("A tween's completion failed: ") + e.what());
-        }
-    }
+    for (auto& callback : completed) Barrier([] { return "A tween's completion"; }, callback);
 }
 
 }  // namespace engine

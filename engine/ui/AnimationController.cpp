@@ -1,8 +1,8 @@
 #include "engine/ui/AnimationController.h"
 
 #include <algorithm>
-#include <exception>
 
+#include "engine/Barrier.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Runtime.h"
@@ -48,11 +48,7 @@ bool AnimationController::Play(std::string_view name) {
     KeepEntry(it->animates);
     current_ = static_cast<int>(it - states_.begin());
     time_ = 0;
-    try {
-        if (it->apply) it->apply(GetObject(), 0);
-    } catch (const std::exception& e) {
-        Log::Error("The animation state \"" + it->name + "\" failed: " + e.what());
-    }
+    Barrier([&] { return "The animation state \"" + it->name + "\""; }, [&] { if (it->apply) it->apply(GetObject(), 0); });
     if (it->length <= 0) Finish();
     return true;
 }
@@ -90,23 +86,18 @@ void AnimationController::OnFrame() {
     time_ += GetRuntime().GetClock().DeltaTime();
     const AnimationState& s = states_[current_];
     if (time_ >= s.length - 1e-9) { Finish(); return; }
-    try {
-        if (s.apply) s.apply(GetObject(), static_cast<float>(time_ / s.length));
-    } catch (const std::exception& e) {
-        Log::Error("The animation state \"" + s.name + "\" failed: " + e.what());
-    }
+    Barrier([&] { return "The animation state \"" + s.name + "\""; },
+            [&] { if (s.apply) s.apply(GetObject(), static_cast<float>(time_ / s.length)); });
 }
 
 void AnimationController::Finish() {
     const int playing = current_;
     current_ = -1;
     const AnimationState& s = states_[playing];
-    try {
+    Barrier([&] { return "The animation state \"" + s.name + "\""; }, [&] {
         if (s.apply) s.apply(GetObject(), 1);
         if (s.onEnd) s.onEnd(GetObject());
-    } catch (const std::exception& e) {
-        Log::Error("The animation state \"" + s.name + "\" failed: " + e.what());
-    }
+    });
 }
 
 }  // namespace engine

@@ -4,14 +4,12 @@
 //
 // The listeners of a UI event, called in the order added. A failing listener is logged and
 // the others still run, so no exception leaves the event.
-#include <exception>
 #include <functional>
-#include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/Barrier.h"
 #include "engine/Handle.h"
-#include "engine/Log.h"
 
 namespace engine {
 
@@ -28,13 +26,10 @@ public:
     void Invoke(Args... args) {
         // A copy: a listener may add or remove listeners.
         const auto current = list_;
-        for (const auto& [owner, listener] : current) {
+        for (const auto& entry : current) {
+            const EntityId owner = entry.first;
             if (owner.slot != 0 && EntityRegistry::Lookup(owner) == nullptr) continue;
-            try {
-                listener(args...);
-            } catch (const std::exception& e) {
-                Log::Error(std::string("A UI listener failed: ") + e.what());
-            }
+            Barrier([] { return "A UI listener"; }, [&] { entry.second(args...); });
         }
     }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Runtime.h"
+#include "engine/ui/ParamTween.h"
 #include "tests/support/Recorder.h"
 #include "tests/support/TestRuntime.h"
 
@@ -180,4 +181,201 @@ TEST_F(LifecycleTest, FindSeesComponentsAddedOrRemovedAfterAnEarlierLookup) {
     o->RemoveComponent(marker);
     runtime->Frame();
     EXPECT_EQ(o->Find<Marker>(), nullptr);
+}
+
+namespace {
+
+// Destroys its own object at once when its named method "Close" is called, the way a tween
+// or an animation event calls a component by name.
+class Closer : public engine::Component {
+public:
+    Closer() {
+        RegisterMethod("Close", [this](const engine::MethodArg&) { engine::Runtime::Current().DestroyNow(&GetObject()); });
+    }
+};
+
+}  // namespace
+
+TEST_F(LifecycleTest, DestroyNowInsideAFrameFreesNothingTheFrameStillWalks) {
+    // Each case makes a hook destroy the parent at once; the runtime (or the caller, for the
+    // tween hook) goes on reading the caller afterwards, so freeing it there is a use after free.
+    struct Parts {
+        Object* parent;
+        Recorder* p;
+        Recorder* c;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(LifecycleTest&, Parts&)> arrange;
+    };
+    const Case cases[] = {
+        {"each frame of the object",
+         [](LifecycleTest& t, Parts& x) { x.p->onUpdate = [&t, o = x.parent](Recorder&) { t.runtime->DestroyNow(o); }; }},
+        {"each frame of its child",
+         [](LifecycleTest& t, Parts& x) { x.c->onUpdate = [&t, o = x.parent](Recorder&) { t.runtime->DestroyNow(o); }; }},
+        {"after each frame of the object",
+         [](LifecycleTest& t, Parts& x) { x.p->onLate = [&t, o = x.parent](Recorder&) { t.runtime->DestroyNow(o); }; }},
+        {"after each frame of its child",
+         [](LifecycleTest& t, Parts& x) { x.c->onLate = [&t, o = x.parent](Recorder&) { t.runtime->DestroyNow(o); }; }},
+        {"when disabled of a removed component",
+         [](LifecycleTest& t, Parts& x) {
+             x.p->onDisabled = [&t, o = x.parent](Recorder&) { t.runtime->DestroyNow(o); };
+             x.parent->RemoveComponent(x.p);
+         }},
+        {"a named method called from the tween step",
+         [](LifecycleTest& t, Parts& x) {
+             x.parent->Add<Closer>();
+             Handle<Object> target = x.parent;
+             t.runtime->AddTweenHook([target](double) {
+                 Object* o = target.Get();
+                 for (size_t i = 0; o != nullptr && i < o->ComponentCount(); ++i) o->ComponentAt(i)->CallMethod("Close");
+             });
+         }},
+        {"the \"oncomplete\" method of a table-of-parameters tween",
+         [](LifecycleTest&, Parts& x) {
+             // The tween calls every component of the object that has the method, and goes on
+             // looking at the object after each call.
+             x.parent->Add<Closer>();
+             ASSERT_TRUE(engine::ParamTween::Value(*x.parent, engine::Params("from", 0, "to", 1, "time", 0, "oncomplete", "Close")));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Scene& s = LoadScene(c.name);
+        Parts x{s.CreateRoot("parent"), nullptr, nullptr};
+        x.p = x.parent->Add<Recorder>(&journal, "p");
+        x.c = x.parent->CreateChild("child")->Add<Recorder>(&journal, "c");
+        runtime->Frame();
+        Handle<Object> parent = x.parent;
+        Handle<Recorder> child = x.c;
+        c.arrange(*this, x);
+        runtime->Frame();
+        EXPECT_TRUE(parent.IsDestroyed());
+        EXPECT_TRUE(child.IsDestroyed());
+        EXPECT_EQ(s.RootCount(), 0u);
+    }
+}
+
+TEST_F(LifecycleTest, DestroyNowFromEachFrameTakesEffectAtTheEndOfTheUpdateStep) {
+    engine::Scene& s = LoadScene("S");
+    Object* o = s.CreateRoot("o");
+    auto* r = o->Add<Recorder>(&journal, "r");
+    runtime->Frame();
+    journal.clear();
+    Handle<Recorder> h = r;
+    r->onUpdate = [&](Recorder& self) {
+        runtime->DestroyNow(&self.GetObject());
+        EXPECT_TRUE(h) << "still there for the rest of the step";
+    };
+    runtime->Frame();
+    EXPECT_THAT(journal, ElementsAre("r:update", "r:disabled", "r:destroyed")) << "no late update after the step";
+}
+
+TEST_F(LifecycleTest, DisabledHookThatReactivatesItsObjectLeavesItWholeAndActive) {
+    engine::Scene& s = LoadScene("S");
+    Object* o = s.CreateRoot("o");
+    auto* a = o->Add<Recorder>(&journal, "a");
+    auto* b = o->Add<Recorder>(&journal, "b");
+    Object* child = o->CreateChild("child");
+    auto* c = child->Add<Recorder>(&journal, "c");
+    runtime->Frame();
+    journal.clear();
+    // The flag lives in the hook: it runs again when the runtime ends, after this body.
+    a->onDisabled = [once = true](Recorder& self) mutable {
+        if (std::exchange(once, false)) self.GetObject().Activate();
+    };
+    o->Deactivate();
+    EXPECT_TRUE(o->IsActiveSelf());
+    EXPECT_TRUE(o->IsActiveInTree());
+    EXPECT_TRUE(child->IsActiveInTree());
+    for (Recorder* r : {a, b, c}) EXPECT_TRUE(r->IsActiveAndEnabled());
+    EXPECT_EQ(runtime->ActiveComponentCount(), 3u);
+    journal.clear();
+    runtime->Frame();
+    EXPECT_THAT(journal, ElementsAre("b:update", "c:update", "a:update", "b:late", "c:late", "a:late"))
+        << "in the order enabled: only a went off and on";
+}
+
+TEST_F(LifecycleTest, AnObjectBeingDestroyedCannotBeBroughtBack) {
+    struct Case {
+        const char* name;
+        std::function<void(LifecycleTest&, Recorder& first)> arrange;
+        const char* logged;  // an error that says why, if any
+    };
+    const Case cases[] = {
+        {"its flag turned off and on from \"when destroyed\"",
+         [](LifecycleTest&, Recorder& first) {
+             first.onDestroyed = [](Recorder& self) {
+                 self.GetObject().Deactivate();
+                 self.GetObject().Activate();
+             };
+         },
+         nullptr},
+        {"kept across loads from \"when disabled\"",
+         [](LifecycleTest& t, Recorder& first) {
+             first.onDisabled = [&t](Recorder& self) { t.runtime->GetScenes().KeepAcrossLoads(self.GetObject()); };
+         },
+         "is being destroyed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Scene& s = LoadScene(c.name);
+        Object* o = s.CreateRoot("o");
+        auto* first = o->Add<Recorder>(&journal, "a");
+        o->Add<Recorder>(&journal, "b");
+        Object* child = o->CreateChild("child");
+        child->Deactivate();
+        child->Add<Recorder>(&journal, "c");  // never created
+        Handle<Object> h = o;
+        runtime->Frame();
+        c.arrange(*this, *first);
+        journal.clear();
+        engine::Destroy(o);
+        runtime->Frame();
+        EXPECT_TRUE(h.IsDestroyed());
+        EXPECT_THAT(journal, ElementsAre("a:update", "b:update", "a:late", "b:late", "a:disabled", "b:disabled",
+                                         "a:destroyed", "b:destroyed"));
+        if (c.logged != nullptr) {
+            EXPECT_TRUE(log->Contains(engine::LogLevel::Error, c.logged));
+        }
+        EXPECT_EQ(runtime->GetScenes().Kept().RootCount(), 0u);
+    }
+}
+
+TEST_F(LifecycleTest, ComponentDestroyedDuringTheDestroyStepGetsNoMoreUpdates) {
+    struct Case {
+        const char* name;
+        // Arranges that `victim` is destroyed from a hook that runs in the destroy step.
+        std::function<void(Object& trigger, Recorder& victim)> arrange;
+    };
+    const Case cases[] = {
+        {"from \"when destroyed\" of a destroyed object",
+         [](Object& trigger, Recorder& victim) {
+             Handle<Recorder> v = &victim;
+             trigger.Find<Recorder>()->onDestroyed = [v](Recorder&) { engine::Destroy(v.Get()); };
+             engine::Destroy(&trigger);
+         }},
+        {"from \"when destroyed\" of a removed component",
+         [](Object& trigger, Recorder& victim) {
+             Handle<Recorder> v = &victim;
+             Recorder* r = trigger.Find<Recorder>();
+             r->onDestroyed = [v](Recorder&) { engine::Destroy(v.Get()); };
+             trigger.RemoveComponent(r);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Scene& s = LoadScene(c.name);
+        Object* trigger = s.CreateRoot("trigger");
+        trigger->Add<Recorder>(&journal, "t");
+        auto* victim = s.CreateRoot("other")->Add<Recorder>(&journal, "v");
+        runtime->Frame();
+        Handle<Recorder> h = victim;
+        c.arrange(*trigger, *victim);
+        runtime->Frame();
+        EXPECT_TRUE(h.IsDestroyed()) << "in the same step";
+        journal.clear();
+        runtime->Frame();
+        EXPECT_THAT(journal, testing::Not(testing::Contains("v:update")));
+    }
 }

@@ -51,3 +51,23 @@ TEST(LogTest, CapturesNestAndKeepTheTagsAndLevels) {
     ASSERT_EQ(outer->Lines().size(), 1u);
     EXPECT_EQ(outer->Lines()[0].level, engine::LogLevel::Error);
 }
+
+TEST(LogTest, CapturesReleasedOutOfOrderLeaveTheLinesWithTheOnesStillHeld) {
+    auto a = Log::Capture();
+    auto b = Log::Capture();
+    auto c = Log::Capture();
+    b.reset();  // the middle one first
+    Log::Info("to c");
+    ASSERT_EQ(c->Lines().size(), 1u);
+    c.reset();
+    Log::Info("to a");
+    EXPECT_TRUE(a->Contains("to a"));
+    auto d = Log::Capture();
+    a.reset();  // the outer one while an inner one lives
+    Log::Info("to d");
+    EXPECT_TRUE(d->Contains("to d"));
+    d.reset();
+    auto e = Log::Capture();
+    Log::Info("to e");
+    EXPECT_EQ(e->Lines().size(), 1u);
+}

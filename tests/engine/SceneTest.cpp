@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/Runtime.h"
 #include "tests/support/Recorder.h"
 #include "tests/support/TestRuntime.h"
@@ -84,4 +86,81 @@ TEST_F(SceneTest, BackgroundLoadCompletesAfterAFewFramesAndCanBeAwaited) {
     EXPECT_TRUE(resumed);
     ASSERT_EQ(scenes.Loaded().size(), 2u) << "added beside the first";
     EXPECT_EQ(scenes.Active()->GetName(), "Second");
+}
+
+TEST_F(SceneTest, UnloadNeverHitsAnotherSceneMadeAfterIt) {
+    // First asks for its own unload while it is being replaced; the scenes loaded in the same
+    // step may sit where First was in memory, and must not be taken for it.
+    auto& scenes = runtime->GetScenes();
+    scenes.AddToBuildList("Third", [](engine::Scene& s) { s.CreateRoot("three"); });
+    scenes.LoadNow("First");
+    runtime->Frame();
+    scenes.Active()->FindPath("one")->Find<Recorder>()->onDestroyed = [&](Recorder& self) {
+        scenes.Unload(self.GetObject().GetScene());
+    };
+    auto load = scenes.LoadInBackground("Second");
+    runtime->RunFrames(engine::SceneManager::kBackgroundFrames - 1);
+    scenes.LoadNow("Third");  // applied in the same step as the background load
+    runtime->Frame();
+    ASSERT_TRUE(load->done);
+    ASSERT_NE(scenes.Active(), nullptr);
+    EXPECT_EQ(scenes.Active()->GetName(), "Third");
+    runtime->RunFrames(2);
+    ASSERT_EQ(scenes.Loaded().size(), 1u);
+    EXPECT_EQ(scenes.Active()->GetName(), "Third");
+}
+
+TEST_F(SceneTest, ObjectsMadeWithNoParentDuringAReplacingLoadBelongToTheIncomingScene) {
+    auto& scenes = runtime->GetScenes();
+    auto made = [this](const char* label) {
+        return [this, label](Object& root) { root.Add<Recorder>(&journal, label); };
+    };
+    scenes.AddToBuildList("Builds", [this, made](engine::Scene&) { runtime->Instantiate(made("b"), nullptr, "FromBuilder"); });
+    scenes.LoadNow("First");
+    runtime->Frame();
+    auto* one = scenes.Active()->FindPath("one")->Find<Recorder>();
+    one->onDisabled = [this, made](Recorder&) { runtime->Instantiate(made("d"), nullptr, "FromDisabled"); };
+    one->onDestroyed = [this, made](Recorder&) { runtime->Instantiate(made("x"), nullptr, "FromDestroyed"); };
+    journal.clear();
+    scenes.LoadNow("Builds");
+    runtime->Frame();
+    engine::Scene* active = scenes.Active();
+    ASSERT_EQ(active->GetName(), "Builds");
+    EXPECT_EQ(scenes.Kept().RootCount(), 0u) << "nothing is kept across loads unless asked";
+    Handle<Object> kept[3];
+    int i = 0;
+    for (const char* name : {"FromDisabled", "FromDestroyed", "FromBuilder"}) {
+        Object* o = active->FindPath(name);
+        ASSERT_NE(o, nullptr) << name;
+        EXPECT_TRUE(o->IsActiveInTree()) << name;
+        kept[i++] = o;
+    }
+    EXPECT_THAT(journal, testing::IsSupersetOf({"d:enabled", "x:enabled", "b:enabled"}));
+    scenes.LoadNow("Second");
+    runtime->Frame();
+    for (auto& h : kept) EXPECT_TRUE(h.IsDestroyed()) << "they end with their scene";
+}
+
+TEST_F(SceneTest, AnObjectMadeWhenNoSceneIsLoadedIsRefused) {
+    ASSERT_EQ(runtime->GetScenes().Active(), nullptr);
+    Object* made = runtime->Instantiate([](Object&) {}, nullptr, "Orphan");
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(runtime->GetScenes().Kept().RootCount(), 0u);
+    EXPECT_TRUE(log->Contains(engine::LogLevel::Error, "\"Orphan\""));
+}
+
+TEST_F(SceneTest, ABuilderThatAddsToTheBuildListKeepsRunningIntact) {
+    // The builder's two captures live inside its build-list entry, so growing the list under
+    // it would free what it reads next.
+    auto& scenes = runtime->GetScenes();
+    const std::string rootName = "made after growing the list";
+    scenes.AddToBuildList("Grows", [&scenes, &rootName](engine::Scene& s) {
+        for (int i = 0; i < 16; ++i) scenes.AddToBuildList("Extra " + std::to_string(i), [](engine::Scene&) {});
+        s.CreateRoot(rootName);
+    });
+    scenes.LoadNow("Grows");
+    runtime->Frame();
+    ASSERT_NE(scenes.Active(), nullptr);
+    EXPECT_EQ(scenes.Active()->GetName(), "Grows");
+    EXPECT_NE(scenes.Active()->FindPath(rootName), nullptr);
 }

@@ -12,16 +12,16 @@ namespace velunor_test {
 class Recorder : public engine::Component {
 public:
     Recorder(std::vector<std::string>* journal, std::string label) : journal_(journal), label_(std::move(label)) {}
-    std::function<void(Recorder&)> onCreated, onEnabled, onStarted, onUpdate;
+    std::function<void(Recorder&)> onCreated, onEnabled, onDisabled, onStarted, onUpdate, onLate, onDestroyed;
 
 protected:
     void OnCreated() override { Note("created"); if (onCreated) onCreated(*this); }
     void OnEnabled() override { Note("enabled"); if (onEnabled) onEnabled(*this); }
-    void OnDisabled() override { Note("disabled"); }
+    void OnDisabled() override { Note("disabled"); if (onDisabled) onDisabled(*this); }
     void OnStarted() override { Note("started"); if (onStarted) onStarted(*this); }
     void OnFrame() override { Note("update"); if (onUpdate) onUpdate(*this); }
-    void OnAfterFrame() override { Note("late"); }
-    void OnDestroyed() override { Note("destroyed"); }
+    void OnAfterFrame() override { Note("late"); if (onLate) onLate(*this); }
+    void OnDestroyed() override { Note("destroyed"); if (onDestroyed) onDestroyed(*this); }
 
 private:
     void Note(const char* hook) { journal_->push_back(label_ + ":" + hook); }

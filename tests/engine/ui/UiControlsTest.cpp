@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "engine/ui/AnimationController.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ParamTween.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextMeasurer.h"
@@ -77,6 +79,65 @@ TEST_F(UiControlsTest, TapsClickWithTheirCountAndDragsDoNot) {
     button->Click();
     EXPECT_EQ(clicks, 2);
     EXPECT_TRUE(log->Contains(LogLevel::Error, "boom"));
+}
+
+namespace {
+
+// Named methods for tweens: one that throws what is not a std::exception, one that counts.
+class Methods : public Component {
+public:
+    explicit Methods(int* count) {
+        RegisterMethod("Throw", [](const MethodArg&) { throw 7; });
+        RegisterMethod("Count", [count](const MethodArg&) { ++*count; });
+    }
+};
+
+}  // namespace
+
+TEST_F(UiControlsTest, AThrowFromUiCallbacksIsLoggedAndWhatFollowsStillRuns) {
+    struct Case {
+        const char* name;
+        const char* context;  // what the logged error names
+        // Sets up a throwing callback and, after it, one that raises `followers`; then runs it.
+        std::function<void(int& followers)> run;
+    };
+    const Case cases[] = {
+        {"a button's listener", "UI listener",
+         [this](int& followers) {
+             Button* button = MakeButton(canvasObject, "Button", {200, 100});
+             button->onClick.Add([] { throw 7; });
+             button->onClick.Add([&followers] { ++followers; });
+             Tap({540, 960});
+         }},
+        {"a table-of-parameters tween's method", "tween call \"Throw\"",
+         [this](int& followers) {
+             Object* a = scene->CreateRoot("A");
+             Object* b = scene->CreateRoot("B");
+             a->Add<Methods>(&followers);
+             b->Add<Methods>(&followers);
+             ParamTween::Value(*a, Params("from", 0, "to", 1, "time", 0, "oncomplete", "Throw"));
+             ParamTween::Value(*b, Params("from", 0, "to", 1, "time", 0, "oncomplete", "Count"));
+             runtime->RunFrames(3);
+             EXPECT_EQ(ParamTween::Count(), 0u) << "the failed tween is over too";
+         }},
+        {"an animation state", "animation state \"Broken\"",
+         [this](int& followers) {
+             auto* anim = scene->CreateRoot("Animated")->Add<AnimationController>();
+             anim->AddState(AnimationState::Callback("Broken", 0, [](Object&) { throw 7; }));
+             anim->AddState(AnimationState::Callback("Next", 0, [&followers](Object&) { ++followers; }));
+             EXPECT_NO_THROW(anim->Play("Broken"));
+             anim->Play("Next");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log->Clear();
+        int followers = 0;
+        c.run(followers);
+        EXPECT_EQ(followers, 1);
+        EXPECT_TRUE(log->Contains(LogLevel::Error, c.context)) << "the error names where it came from";
+        EXPECT_TRUE(log->Contains(LogLevel::Error, "not a std::exception"));
+    }
 }
 
 TEST_F(UiControlsTest, ToggleNotifiesOnlyOnChangeAndNotWhenSetQuietly) {
