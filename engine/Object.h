@@ -71,6 +71,8 @@ public:
     // Active flag of this object and the effective activity in the hierarchy.
     bool IsActiveSelf() const { return activeSelf_; }
     bool IsActiveInTree() const { return activeInTree_; }
+    // Destroyed, or due to be at the end of the current step or frame.
+    bool IsBeingDestroyed() const { return destroyMarked_; }
     void SetActiveFlag(bool on);
     void Activate() { SetActiveFlag(true); }
     void Deactivate() { SetActiveFlag(false); }

@@ -132,6 +132,7 @@ void Runtime::DestroyNow(Object* object) {
     if (object == nullptr) return;
     if (frameDepth_ > 0) {
         // The step may still be walking this object, its components or the code that asked.
+        object->destroyMarked_ = true;
         destroyAtStepEnd_.emplace_back(object);
         return;
     }

@@ -256,7 +256,7 @@ bool ParamTween::Step(double dt) {
     const float k = passOver && ease_ != Ease::Punch ? (reverse_ ? 0.0f : 1.0f) : EaseValue(ease_, along);
     Apply(*object, k);
     // "onupdate" may have destroyed the object or this tween: it then ends without completing.
-    if (destroyed_ || !object_) return false;
+    if (destroyed_ || !object_ || object_->IsBeingDestroyed()) return false;
     if (!passOver) return true;
     if (loop_ != ParamLoop::None) {
         // A looping tween never completes: it starts its next pass.

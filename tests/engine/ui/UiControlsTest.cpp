@@ -109,7 +109,7 @@ TEST_F(UiControlsTest, AThrowFromUiCallbacksIsLoggedAndWhatFollowsStillRuns) {
              button->onClick.Add([&followers] { ++followers; });
              Tap({540, 960});
          }},
-        {"a table-of-parameters tween's method", "tween call \"Throw\"",
+        {"a table-of-parameters tween's method", "call \"Throw\"",
          [this](int& followers) {
              Object* a = scene->CreateRoot("A");
              Object* b = scene->CreateRoot("B");
