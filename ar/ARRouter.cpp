@@ -41,11 +41,11 @@ public:
             engine::Log::Warning("AR: the scene has no media router, so nothing is routed");
             return;
         }
+        // Nothing plays on the video branches here, so `playingVideo` stays as it is: set, it
+        // would hold every later target back with no video to end.
         if (!download.empty()) {
-            router->playingVideo = true;
             NoVideo("download and play " + download);
         } else if (clip) {
-            router->playingVideo = true;
             Handle<VideoOrScene> owner = router;
             auto& rt = engine::Runtime::Current();
             rt.GetScheduler().StartAsync(router->Id(), [](Handle<VideoOrScene> r, std::string name) -> engine::Routine {

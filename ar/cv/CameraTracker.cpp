@@ -38,7 +38,7 @@ struct CameraTracker::State {
     cv::VideoCapture capture;
     std::unique_ptr<PlanarDetector> detector;
     bool isFile = false;
-    bool ended = false;  // written by jobs, read after their hand-over
+    bool ended = false;  // main thread: a file without looping has no more frames
     double framePeriod = 0;
     SteadyClock::time_point nextFrameDue{};
     std::shared_ptr<engine::WorkerJob<FrameResult>> job;
@@ -85,7 +85,12 @@ engine::Result<std::unique_ptr<CameraTracker>> CameraTracker::Open(std::shared_p
     try {
         if (source.empty()) opened = state->capture.open(0, cv::CAP_V4L2);
         else if (device) opened = state->capture.open(source, cv::CAP_V4L2);
-        else opened = state->capture.open(source);
+        else {
+            // Files only through the video readers: any backend would also probe cameras
+            // (gPhoto2, image sequences) for a name that does not open.
+            for (int reader : {cv::CAP_FFMPEG, cv::CAP_OPENCV_MJPEG, cv::CAP_GSTREAMER})
+                if ((opened = state->capture.open(source, reader))) break;
+        }
     } catch (const cv::Exception& e) {
         return engine::Failure("the AR source " + (source.empty() ? std::string("(first camera)") : source) +
                                " cannot be opened: " + e.what());

@@ -110,6 +110,28 @@ TEST_F(ARScenesTest, TheModelViewerAndTheCandlesAnswerTouches) {
     EXPECT_TRUE(log->Contains("HIT - CANDLE"));
 }
 
+TEST_F(ARScenesTest, AnObjectIsShownAfterTheNoticesAndAVideoThatCannotPlayHoldsNothingBack) {
+    Run("wait 1\n");
+    runtime->GetScenes().LoadNow("AR");
+    Run("wait 0.5\n"
+        "track Lisboa found 0 0 0.4 0\n"
+        "wait 4.5\n");
+    engine::Object* card = At("AR/Canvas/InfoLisboa");
+    EXPECT_FALSE(card->IsActiveSelf()) << "the sound and turn notices come first";
+    EXPECT_TRUE(At("AR/Canvas/MediaRouter/RotateInfo")->IsActiveSelf());
+    Run("wait 1\n");
+    EXPECT_TRUE(card->IsActiveSelf());
+    EXPECT_FALSE(At("AR/Canvas/MediaRouter/Blackout")->IsActiveSelf());
+
+    // The tour's third find is its clip, which this router cannot play.
+    RedirectAR_Random::indexVideo = 2;
+    Run("track Roteiro found 0 0 0.4 0\n"
+        "wait 6\n"
+        "track Bilbao found 0 0 0.5 0\n"
+        "wait 6\n");
+    EXPECT_EQ(Active(), "Bilbao") << "the clip could not play, so it holds the next target back no more";
+}
+
 TEST_F(ARScenesTest, Every3DSceneGoesBackToARWhenEnteredFromThereElseToTheMenu) {
     Run("wait 1\n");
     for (const char* name : {"Bilbao", "Patagonia3D", "Toscana3D", "Velas", "UnderWater"}) {
