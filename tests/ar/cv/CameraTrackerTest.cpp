@@ -134,7 +134,9 @@ TEST_F(CameraTrackerTest, FindsFollowsAndLosesPicturesInAVideoAtTheirPoses) {
     for (const Shot& shot : shots) {
         for (int i = 0; i < shot.frames; ++i, ++index) {
             const auto& sightings = said[index];
-            for (const auto& [name, pose] : shot.pictures) {
+            for (const auto& picture : shot.pictures) {
+                const std::string& name = picture.first;
+                const TargetPose& pose = picture.second;
                 auto it = std::find_if(sightings.begin(), sightings.end(),
                                        [&](const TargetSighting& s) { return s.target == name && s.tracked; });
                 ASSERT_NE(it, sightings.end()) << name << " not seen in video frame " << index;
