@@ -2,13 +2,18 @@
 //  - a frame with 10,000 components that each have an empty update, against a loop of
 //    virtual calls over the same objects;
 //  - a frame that resumes 10,000 routines waiting one frame, against resuming 10,000 bare
-//    coroutines.
+//    coroutines;
+//  - scheduling and cancelling one-hour timers, with the heap they still hold once
+//    cancelled (heldBytes, for 10,000 of them).
 // Figures are per item (items_per_second); compare the pairs of one run.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <unistd.h>
+
 #include <coroutine>
 #include <filesystem>
-#include <unistd.h>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -118,5 +123,27 @@ void BareCoroutineResumes(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BareCoroutineResumes);
+
+size_t HeapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+void CancelledTimers(benchmark::State& state) {
+    Bench b;
+    engine::Scheduler& scheduler = b.runtime->GetScheduler();
+    const engine::EntityId owner = b.runtime->GetScenes().Active()->CreateRoot("owner")->Id();
+    std::vector<uint64_t> timers(kCount);
+    size_t held = 0;
+    for (auto _ : state) {
+        const size_t before = HeapInUse();
+        for (auto& t : timers) t = scheduler.After(3600e3, owner, [] {});
+        for (uint64_t t : timers) scheduler.CancelTimer(t);
+        held = HeapInUse() - std::min(before, HeapInUse());
+    }
+    state.counters["heldBytes"] = static_cast<double>(held);
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(CancelledTimers);
 
 }  // namespace

@@ -1,10 +1,16 @@
 #include "engine/Clock.h"
 
 #include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
 
 namespace engine {
 
 Clock Clock::Fixed(double step) {
+    // A step that is not a positive number never moves time on: every wait would hang.
+    if (!(step > 0) || !std::isfinite(step))
+        throw std::invalid_argument("a fixed frame step must be a positive number of seconds, not " + std::to_string(step));
     Clock c;
     c.fixed_ = true;
     c.step_ = step;

@@ -14,6 +14,7 @@ class Clock {
 public:
     using RealSource = std::function<std::chrono::steady_clock::time_point()>;
 
+    // Throws std::invalid_argument for a step that is not a positive, finite number.
     static Clock Fixed(double step = 1.0 / 60.0);
     static Clock Real(RealSource source = {});
 

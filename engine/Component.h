@@ -44,8 +44,9 @@ public:
     bool HasStarted() const { return started_; }
 
     // Routines run at once up to their first wait. They end when this component's object is
-    // deactivated or destroyed. Starting one on an inactive object logs a warning and does
-    // nothing (the returned id is empty).
+    // deactivated or destroyed, and so does a routine of another object that is awaiting one
+    // of this component's member routines. Starting one on an inactive object logs a warning
+    // and does nothing (the returned id is empty).
     RoutineId StartRoutine(Routine routine);
     void StopRoutine(RoutineId id);
     void StopAllRoutines();

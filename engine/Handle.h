@@ -104,4 +104,8 @@ Handle<U> HandleCast(const Handle<T>& h) {
     return Handle<U>(dynamic_cast<U*>(h.Get()));
 }
 
+// The one owner rule of timers, listeners and asynchronous operations: an empty owner is no
+// owner, and the call always runs; a set owner that has been destroyed ends the call silently.
+inline bool IsOwnerGone(EntityId owner) { return owner.slot != 0 && EntityRegistry::Lookup(owner) == nullptr; }
+
 }  // namespace engine

@@ -62,6 +62,7 @@ void Runtime::Step(const char* what, Fn&& fn) {
 
 void Runtime::Frame() {
     ++frameDepth_;
+    scheduler_->BeginFrame();  // waits begun from here on belong to this frame
     Step("Applying a pending scene load", [&] { scenes_->ApplyPending(); });                  // 1
     Step("Advancing the frame clock", [&] { clock_.Advance(); });                             // 2
     Step("Reading input", [&] { input_.ReadQueued(clock_.Time()); });                         // 3

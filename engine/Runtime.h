@@ -40,7 +40,7 @@ struct RuntimeOptions {
     std::filesystem::path dataFolder;
     // Shipped resources; empty: the assets folder found next to the program or configured.
     std::filesystem::path assetsFolder;
-    // A fixed frame step (tests); unset: real time.
+    // A fixed frame step (tests), a positive number of seconds; unset: real time.
     std::optional<double> fixedStep;
 };
 
@@ -56,7 +56,8 @@ public:
 
     void Frame();
     void RunFrames(int count);
-    // Runs frames until the frame clock has advanced by at least `seconds`.
+    // Runs frames until the frame clock has advanced by at least `seconds` (a fixed step is
+    // never 0, see Clock::Fixed, so this ends).
     void RunFor(double seconds);
 
     Clock& GetClock() { return clock_; }

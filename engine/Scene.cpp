@@ -177,11 +177,11 @@ void SceneManager::Apply(const Pending& pending) {
         Lifecycle::SetLive(*root, true);
         Lifecycle::UpdateActivity(*root);
     }
-    // Listeners whose owner is gone are dropped.
-    std::erase_if(listeners_, [](const auto& l) { return EntityRegistry::Lookup(l.first) == nullptr; });
+    // Listeners whose owner is gone are dropped; one with no owner stays.
+    std::erase_if(listeners_, [](const auto& l) { return IsOwnerGone(l.first); });
     auto listeners = listeners_;
     for (auto& entry : listeners) {
-        if (EntityRegistry::Lookup(entry.first) == nullptr) continue;
+        if (IsOwnerGone(entry.first)) continue;
         // A named variable, not a structured binding: clang 14 cannot capture those.
         auto& listener = entry.second;
         Barrier([&] { return "A scene-loaded listener (scene '" + name + "')"; }, [&] { listener(*raw); });

@@ -100,7 +100,7 @@ public:
     // Moves a root object to the scene that is never unloaded.
     void KeepAcrossLoads(Object& object);
 
-    // Heard after every completed load; ends when the owner is gone.
+    // Heard after every completed load; ends when the owner is gone (IsOwnerGone).
     void AddLoadedListener(EntityId owner, LoadedListener listener);
 
     template <class T>

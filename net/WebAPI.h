@@ -1,6 +1,6 @@
 #pragma once
 // net::WebAPI::Instance()->RequestJsonGET(url, {}, {{"page", "1"}}, [](net::RequestResult r) { ... });
-// co_await api->IERequestTexture(url, onImage);   // the routine form, started on the service object
+// co_await api->IERequestTexture(url, onImage);   // in a routine of a screen: ends if either goes
 //
 // The one way the app talks to the network. Every request returns at once and calls back on
 // a later frame, at most once, with a RequestResult; a request whose service object goes
@@ -44,7 +44,8 @@ public:
     // Loads data folder + imagesPath + fileName into `texture` when the file is there.
     bool CheckFileExist(const std::string& fileName, engine::Texture& texture) const;
 
-    // The routine forms; start them on this component.
+    // The routine forms: start them on this component or await them from another routine,
+    // which then also ends when this component goes, without a callback.
     engine::Routine IERequestJsonGET(std::string uri, Pairs headerArgs, Pairs args, Callback callback);
     engine::Routine IERequestJsonPOST(std::string uri, Pairs headerArgs, Pairs formArgs, Callback callback);
     engine::Routine IERequestTexture(std::string uri, Callback callback);

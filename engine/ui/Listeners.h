@@ -1,6 +1,6 @@
 #pragma once
 // button->onClick.Add([h = Handle<Menu>(this)] { if (h) h->Open(); });
-// toggle->onValueChanged.Add(owner.Id(), [](bool on) { ... });   // skipped once owner is gone
+// toggle->onValueChanged.Add(owner.Id(), [](bool on) { ... });   // skipped once owner is gone (IsOwnerGone)
 //
 // The listeners of a UI event, called in the order added. A failing listener is logged and
 // the others still run, so no exception leaves the event.
@@ -28,7 +28,7 @@ public:
         const auto current = list_;
         for (const auto& entry : current) {
             const EntityId owner = entry.first;
-            if (owner.slot != 0 && EntityRegistry::Lookup(owner) == nullptr) continue;
+            if (IsOwnerGone(owner)) continue;
             Barrier([] { return "A UI listener"; }, [&] { entry.second(args...); });
         }
     }

@@ -358,15 +358,37 @@ TEST_F(WebAPITest, DuplicateIsRemovedAndInstanceFollowsTheScene) {
 }
 
 TEST_F(WebAPITest, RequestOfAGoneServiceNeverCallsBack) {
-    AddFault(R"({"route":"/wp-json/wp/v2/posts","delay_ms":300})");
-    auto outcome = Get(server->BaseUrl() + "/wp-json/wp/v2/posts");
-    runtime->Frame();
-    runtime->Destroy(&api->GetObject());
-    runtime->Frame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    runtime->RunFrames(30);
-    EXPECT_EQ(outcome->calls, 0);
-    EXPECT_EQ(net::Network::Get().RunningCount(), 0u);
+    class Screen : public engine::Component {};
+    // Started on the service, or awaited from a routine of a screen that outlives it.
+    for (bool awaited : {false, true}) {
+        SCOPED_TRACE(awaited ? "awaited by a screen" : "started on the service");
+        api = WebAPI::Instance();
+        AddFault(R"({"route":"/wp-json/wp/v2/posts","delay_ms":300})");
+        const std::string url = server->BaseUrl() + "/wp-json/wp/v2/posts";
+        auto outcome = std::make_shared<Outcome>();
+        bool screenWentOn = false;
+        Screen* screen = runtime->GetScenes().Active()->CreateRoot("Screen")->Add<Screen>();
+        if (awaited) {
+            screen->StartRoutine([](WebAPI* service, std::string uri, std::shared_ptr<Outcome> o, bool& wentOn) -> engine::Routine {
+                auto note = [o](RequestResult r) { ++o->calls, o->result = r; };  // named: see Routine.h
+                co_await service->IERequestJsonGET(uri, {}, {}, note);
+                wentOn = true;
+            }(api, url, outcome, screenWentOn));
+        } else {
+            outcome = Get(url);
+        }
+        runtime->Frame();
+        runtime->Destroy(&api->GetObject());
+        runtime->Frame();
+        EXPECT_EQ(runtime->GetScheduler().RunningCount(), 0u) << "the screen's routine ended with the service";
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        runtime->RunFrames(30);
+        EXPECT_EQ(outcome->calls, 0);
+        EXPECT_FALSE(screenWentOn);
+        EXPECT_EQ(net::Network::Get().RunningCount(), 0u);
+        runtime->Destroy(&screen->GetObject());
+        httplib::Client(server->BaseUrl()).Delete("/__faults");
+    }
 }
 
 TEST_F(WebAPITest, CheckFileExistLoadsOnlyPresentFiles) {
