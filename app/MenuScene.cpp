@@ -6,6 +6,7 @@
 #include "app/MenuScene.h"
 
 #include "app/ARScenes.h"
+#include "app/MenuGlobe.h"
 #include "app/UiKit.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -145,8 +146,10 @@ DropMenu* AddGroup(Object* list, const std::string& name, const std::string& cap
         });
         drop->buttons.emplace_back(row);
     }
-    header->Find<engine::Toggle>()->onValueChanged.Add([h = Handle<DropMenu>(drop)](bool) {
+    // The header's own arrow turns with each tap; a sibling that opens turns it back.
+    header->Find<engine::Toggle>()->onValueChanged.Add([h = Handle<DropMenu>(drop), a = Handle<ToggleSprite>(arrowSprite)](bool) {
         if (DropMenu* d = h.Get()) d->ToggleUI();
+        if (ToggleSprite* s = a.Get()) s->SetArrowSprite(false);
     });
     return drop;
 }
@@ -183,8 +186,8 @@ void BuildMenuScene(engine::Scene& scene) {
     auto* manager = canvas->Add<MenuManagment>();
 
     Object* globe = ui::Fill(canvas, "Globe", 0, 0, 0, kHeader);
-    ui::Picture(globe, ui::kNight);
     ui::Label(globe, "Hint", "Toque no menu para escolher um destino", 40, ui::kGold);
+    AddGlobe(scene, globe);
     AddARButton(globe);
 
     Object* header = ui::Node(canvas, "Header", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, kHeader});
@@ -251,12 +254,28 @@ void BuildMenuScene(engine::Scene& scene) {
         rect->anchorMin = {0, 1};
         rect->anchorMax = {1, 1};
         rect->pivot = {0.5f, 1};
-        rect->sizeDelta = {0, 170};
+        rect->sizeDelta = {0, 150};
         ui::Picture(&row, ui::kNight);
+        // The row grows with its description (the welcome alert runs over five lines); an
+        // empty time text takes no room.
+        auto* stack = row.Add<engine::VerticalLayout>();
+        stack->fitHeight = true;
+        stack->paddingLeft = 130;
+        stack->paddingRight = 20;
+        stack->paddingTop = stack->paddingBottom = 24;
+        stack->spacing = 8;
         auto* fields = row.Add<AlertTemplate>();
-        fields->description = ui::Label(ui::Fill(&row, "Body", 130, 50, 20, 10), "Description", "", 34);
-        fields->timeSpace = ui::Label(ui::Node(&row, "Time", {0, 0}, {1, 0}, {0.5f, 0}, {55, 8}, {-150, 44}), "Text", "", 28, ui::kGold);
-        fields->logo = ui::Picture(ui::Node(&row, "Logo", {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {65, 0}, {90, 90}), ui::kGold, "icons/bell.png");
+        auto text = [&](const char* name, float size, engine::Color color) {
+            auto* label = ui::Node(&row, name, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0})->Add<engine::Text>();
+            label->fontSize = size;
+            label->color = color;
+            return label;
+        };
+        fields->description = text("Description", 34, ui::kWhite);
+        fields->timeSpace = text("Time", 28, ui::kGold);
+        // Held by the description, so that the row's layout leaves it where it is.
+        Object* logo = ui::Node(&fields->description->GetObject(), "Logo", {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {-65, 0}, {90, 90});
+        fields->logo = ui::Picture(logo, ui::kGold, "icons/bell.png");
     };
 
     Object* footerObject = ui::Node(canvas, "Footer", {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, kFooter});

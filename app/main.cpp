@@ -1,23 +1,29 @@
-// velunor [--headless] [--seconds N] [--script FILE] [--data-dir DIR] [--ar-source FILE|/dev/videoN]
+// velunor [--headless [--render]] [--window-scale S] [--seconds N] [--script FILE] [--data-dir DIR]
+//         [--ar-source FILE|/dev/videoN]
 //
-// Starts the app on its first scene. Headless, it runs the frames on real time for the given
-// seconds (default 3) and prints the log; with a script it runs the script's commands on a
-// fixed 1/60 s clock instead (see ScriptRunner.h). The AR scene tracks its pictures in the
+// Starts the app on its first scene in the desktop window, until the window is closed (or for
+// the given seconds). Headless, it draws nothing, runs the frames on real time for the given
+// seconds (default 3) and prints the log; with --render it draws offscreen all the same, so
+// that scripts can take screenshots. With a script it runs the script's commands on a fixed
+// 1/60 s clock instead (see ScriptRunner.h). The AR scene tracks its pictures in the
 // --ar-source video or camera, else in the first camera; a script without --ar-source
-// tracks with the scripted tracker, for its `track` lines. The desktop window comes with the desktop shell.
+// tracks with the scripted tracker, for its `track` lines.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <thread>
 
 #include "app/ARScenes.h"
+#include "app/DesktopScript.h"
 #include "app/Scenes.h"
 #include "app/ScriptRunner.h"
 #include "engine/Barrier.h"
+#include "desktop/DesktopShell.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 
@@ -25,6 +31,9 @@ namespace {
 
 struct Options {
     bool headless = false;
+    bool render = false;
+    float windowScale = 0.5f;
+    bool secondsGiven = false;
     double seconds = 3;
     std::string dataDir;
     std::string script;
@@ -34,7 +43,11 @@ struct Options {
 
 int Usage(const char* error) {
     if (error) std::fprintf(stderr, "velunor: %s\n", error);
-    std::fprintf(stderr, "usage: velunor [--headless] [--seconds N] [--script FILE] [--data-dir DIR] [--ar-source FILE|/dev/videoN]\n");
+    std::fprintf(stderr,
+                 "usage: velunor [--headless [--render]] [--window-scale S] [--seconds N] [--script FILE] [--data-dir DIR]\n"
+                 "               [--ar-source FILE|/dev/videoN]\n"
+                 "keys in the window: Escape or Backspace = back; Shift+drag = two fingers; Ctrl+R = turn the phone;\n"
+                 "F12 = screenshot into the data folder\n");
     return 2;
 }
 
@@ -45,7 +58,16 @@ int RunApp(int argc, char** argv) {
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--render") {
+            options.render = true;
+        } else if (arg == "--window-scale") {
+            const char* v = value();
+            char* end = nullptr;
+            options.windowScale = v ? std::strtof(v, &end) : -1;
+            if (!v || *end != 0 || !(options.windowScale > 0.05f && options.windowScale <= 4))
+                return Usage("--window-scale needs a number between 0.05 and 4");
         } else if (arg == "--seconds") {
+            options.secondsGiven = true;
             const char* v = value();
             char* end = nullptr;
             options.seconds = v ? std::strtod(v, &end) : -1;
@@ -69,9 +91,7 @@ int RunApp(int argc, char** argv) {
             return Usage(("unknown option " + std::string(arg)).c_str());
         }
     }
-    if (!options.headless) {
-        engine::Log::Warning("The desktop window is not built yet; running headless");
-    }
+    if (options.render && !options.headless) return Usage("--render goes with --headless (the window always draws)");
 
     std::ifstream scriptFile;
     if (!options.script.empty()) {
@@ -88,24 +108,40 @@ int RunApp(int argc, char** argv) {
     engine::Runtime runtime(runtimeOptions);
     engine::Log::Info("Velunor starting; data folder " + runtime.GetDataFolder().string());
     if (options.script.empty() || options.arSourceGiven) UseCameraForAR(options.arSource);
+
+    // The shell opens before the scenes are built, so that layout measures with the real font.
+    std::unique_ptr<desktop::DesktopShell> shell;
+    if (!options.headless || options.render) {
+        std::string error;
+        shell = desktop::DesktopShell::Open(runtime, {.visible = !options.headless, .windowScale = options.windowScale}, error);
+        if (!shell) {
+            std::fprintf(stderr, "velunor: %s\n", error.c_str());
+            return 1;
+        }
+    }
     RegisterScenes(runtime);
     runtime.GetScenes().LoadNow(0);
 
     if (!options.script.empty()) {
         ScriptRunner runner(runtime, std::cout);
         RegisterScriptFeatures(runner);
+        RegisterScreenshot(runner, shell.get());
         const int status = runner.Run(scriptFile, options.script);
         std::cout.flush();
         return status;
     }
 
-    // Frames paced to the screen's frame rate on the real clock.
+    // Frames paced to the screen's frame rate on the real clock: by the display's refresh
+    // when swapping waits for it, else by sleeping. A window runs until it is closed.
     using clock = std::chrono::steady_clock;
     const auto frameTime = std::chrono::duration<double>(1.0 / runtime.GetScreen().targetFrameRate);
+    const bool untilClosed = shell && !options.headless && !options.secondsGiven;
     const auto until = clock::now() + std::chrono::duration<double>(options.seconds);
     std::string lastScene;
     auto next = clock::now();
-    while (clock::now() < until) {
+    const auto started = next;
+    while (untilClosed || clock::now() < until) {
+        if (shell && shell->IsCloseRequested()) break;
         engine::Barrier([] { return "A frame"; }, [&] {
             runtime.Frame();
             if (auto* scene = runtime.GetScenes().Active(); scene && scene->GetName() != lastScene) {
@@ -115,7 +151,12 @@ int RunApp(int argc, char** argv) {
             }
         });
         next += std::chrono::duration_cast<clock::duration>(frameTime);
-        std::this_thread::sleep_until(next);
+        // Swaps that return at once (no display refresh to wait for) fall back to sleeping.
+        const int64_t frames = runtime.GetClock().FrameCount();
+        const bool vsyncPaces = shell && shell->HasVsync() && frames > 0 &&
+                                clock::now() - started >= std::chrono::duration_cast<clock::duration>(frameTime * 0.75 * double(frames));
+        if (!vsyncPaces) std::this_thread::sleep_until(next);
+        if (clock::now() > next + std::chrono::duration_cast<clock::duration>(frameTime * 4)) next = clock::now();
     }
     engine::Log::Info("Ran " + std::to_string(runtime.GetClock().FrameCount()) + " frames in " +
                       std::to_string(runtime.GetClock().Time()).substr(0, 4) + " s of frame time");

@@ -1,10 +1,13 @@
 #include "engine/Platform.h"
 
+#include "engine/Log.h"
+
 #include <unicode/calendar.h>
 #include <unicode/gregocal.h>
 #include <unicode/timezone.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 
@@ -40,6 +43,30 @@ Platform::Platform()
     : wallClock([] { return std::chrono::system_clock::now(); }),
       timeZone(MachineTimeZone()),
       deviceModel(MachineModel()) {}
+
+bool Platform::IsWebAddress(const std::string& url) {
+    auto starts = [&](const char* scheme) {
+        const size_t n = std::char_traits<char>::length(scheme);
+        if (url.size() <= n) return false;
+        for (size_t i = 0; i < n; ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+        return true;
+    };
+    if (!starts("http://") && !starts("https://")) return false;
+    // An opener gets the address as one argument; control characters have no place in it.
+    for (unsigned char c : url)
+        if (c < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
+bool Platform::OpenUrl(const std::string& url) {
+    if (!IsWebAddress(url)) {
+        Log::Warning("Only http and https links open in the browser, not \"" + url.substr(0, 80) + "\"");
+        return false;
+    }
+    openedUrls_.push_back(url);
+    return urlOpener ? urlOpener(url) : true;
+}
 
 LocalDateTime Platform::LocalNow() const { return ToLocal(Now()); }
 

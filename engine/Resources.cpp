@@ -6,6 +6,9 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/ImageDecoder.h"
+#include "engine/Log.h"
+
 namespace engine {
 namespace {
 
@@ -49,6 +52,21 @@ std::optional<std::string> Resources::ReadText(std::string_view path) const {
     std::ostringstream buffer;
     buffer << in.rdbuf();
     return buffer.str();
+}
+
+std::shared_ptr<const Texture> Resources::LoadPicture(std::string_view path) {
+    if (path.empty()) return nullptr;
+    if (auto it = pictures_.find(path); it != pictures_.end()) return it->second;
+    std::shared_ptr<const Texture> picture;
+    std::string error = "no such file";
+    if (auto bytes = ReadText(path)) {
+        auto decoded = DecodeImage(*bytes);
+        if (decoded) picture = std::make_shared<const Texture>(std::move(*decoded));
+        else error = decoded.Error();
+    }
+    if (!picture) Log::Warning("The picture " + std::string(path) + " cannot be shown: " + error);
+    pictures_.emplace(std::string(path), picture);
+    return picture;
 }
 
 std::vector<std::string> Resources::List(std::string_view folder) const {

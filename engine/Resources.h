@@ -5,7 +5,8 @@
 //
 // Shipped resources by path: object templates registered in code by the app, and files
 // under the assets folder (authored records, sprites). Paths are relative, with "/"
-// separators; a path that climbs out of the assets folder is refused.
+// separators; a path that climbs out of the assets folder is refused. Pictures are decoded
+// once and shared by whoever shows them (the app, the desktop shell).
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -14,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/Texture.h"
 
 namespace engine {
 
@@ -55,6 +58,11 @@ public:
     std::optional<std::string> ReadText(std::string_view path) const;
     // The resource's location on disk, or nothing as above.
     std::optional<std::filesystem::path> Resolve(std::string_view path) const;
+    // The picture at the path (JPEG, PNG or WebP), decoded on first use and kept; null when it
+    // is absent or cannot be decoded, which is logged once.
+    std::shared_ptr<const Texture> LoadPicture(std::string_view path);
+    std::shared_ptr<const Texture> LoadPicture(const Sprite& sprite) { return LoadPicture(sprite.path); }
+
     // The relative paths of the files in a resource folder, sorted.
     std::vector<std::string> List(std::string_view folder) const;
 
@@ -66,6 +74,7 @@ private:
     std::filesystem::path assets_;
     std::map<std::string, Template, std::less<>> templates_;
     std::map<std::string, std::shared_ptr<Asset>, std::less<>> records_;
+    std::map<std::string, std::shared_ptr<const Texture>, std::less<>> pictures_;  // null: failed
 };
 
 }  // namespace engine

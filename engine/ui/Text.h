@@ -9,11 +9,17 @@
 
 namespace engine {
 
+// Where the lines sit in the rectangle: vertical place, then horizontal.
+enum class TextAlign { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
 class Text : public UiGraphic {
 public:
     std::string text;
     float fontSize = 14;
     bool richText = true;
+    TextAlign alignment = TextAlign::MiddleCenter;
+    bool wrap = true;        // lines break at the rectangle's width; else only at line breaks
+    bool truncate = false;   // lines below the rectangle are left out; else they run past it
 
     // The styled runs (one plain run when rich text is off).
     std::vector<TextRun> Runs() const;

@@ -62,3 +62,44 @@ TEST(ResourcesTest, ReadsInsideTheFolderAndRefusesPathsThatClimbOut) {
     ASSERT_NE(r.FindTemplate("SceneSave"), nullptr);
     EXPECT_EQ(r.FindTemplate("scenesave"), nullptr) << "paths are exact";
 }
+
+TEST(ResourcesTest, PicturesAreDecodedOnceAndAMissingOneIsLoggedOnce) {
+    velunor_test::TempFolder folder;
+    std::filesystem::create_directories(folder.path() / "icons");
+    std::filesystem::copy_file(engine::Resources::FindAssetsFolder() / "icons" / "menu.png", folder.path() / "icons" / "menu.png");
+    std::ofstream(folder.path() / "icons" / "broken.png") << "not a picture";
+    auto log = engine::Log::Capture();
+    engine::Resources r;
+    r.SetAssetsFolder(folder.path());
+    auto first = r.LoadPicture("icons/menu.png");
+    ASSERT_NE(first, nullptr);
+    EXPECT_GT(first->width, 0);
+    EXPECT_EQ(r.LoadPicture(engine::Sprite{"icons/menu.png"}), first) << "the same decoded picture is shared";
+    for (const char* bad : {"icons/broken.png", "icons/missing.png", "../icons/menu.png"}) {
+        EXPECT_EQ(r.LoadPicture(bad), nullptr) << bad;
+        EXPECT_EQ(r.LoadPicture(bad), nullptr) << bad;
+    }
+    EXPECT_EQ(log->Count(engine::LogLevel::Warning), 3u) << "one warning per bad picture, not per look";
+}
+
+TEST(PlatformTest, OnlyWebAddressesReachTheOpener) {
+    auto log = engine::Log::Capture();
+    engine::Platform p;
+    std::vector<std::string> opened;
+    p.urlOpener = [&](const std::string& url) { opened.push_back(url); return true; };
+    struct Case { const char* url; bool opens; };
+    const Case cases[] = {
+        {"https://calvora.invalid/viagens/santorini", true},
+        {"HTTP://calvora.invalid", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"https://", false},
+        {"https://calvora.invalid/\n--help", false},
+        {"-https://calvora.invalid", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(p.OpenUrl(c.url), c.opens) << c.url;
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://calvora.invalid/viagens/santorini", "HTTP://calvora.invalid"}));
+    EXPECT_EQ(p.OpenedUrls(), opened);
+    EXPECT_TRUE(log->Contains(engine::LogLevel::Warning, "Only http and https links open"));
+}

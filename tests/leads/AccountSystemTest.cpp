@@ -53,7 +53,9 @@ TEST_F(AccountSystemTest, RegisterThenLoginRemembersTheLogin) {
     EXPECT_TRUE(log->Contains("\"token\":\"[redacted]\"")) << "the login answer should be logged, redacted";
     for (const auto& line : log->Lines()) {
         const auto at = line.message.find("\"token\":\"");
-        if (at != std::string::npos) EXPECT_EQ(line.message.substr(at, 20), "\"token\":\"[redacted]\"");
+        if (at != std::string::npos) {
+            EXPECT_EQ(line.message.substr(at, 20), "\"token\":\"[redacted]\"");
+        }
     }
 }
 

@@ -31,7 +31,9 @@ TEST(Redaction, SecretsNeverSurviveAndTheRestDoes) {
         const std::string out = net::RedactSecrets(c.text);
         for (const auto& secret : c.gone) EXPECT_EQ(out.find(secret), std::string::npos) << c.text << " -> " << out;
         for (const auto& text : c.kept) EXPECT_NE(out.find(text), std::string::npos) << c.text << " -> " << out;
-        if (!c.gone.empty()) EXPECT_NE(out.find(net::kRedacted), std::string::npos) << out;
+        if (!c.gone.empty()) {
+            EXPECT_NE(out.find(net::kRedacted), std::string::npos) << out;
+        }
     }
 }
 

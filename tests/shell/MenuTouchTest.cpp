@@ -6,10 +6,12 @@
 
 #include "engine/UsageEvents.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiControl.h"
 #include "engine/ui/UiHitTest.h"
 #include "engine/ui/UiRect.h"
 #include "leads/MenuSubscribe.h"
+#include "news/AlertTemplate.h"
 #include "tests/shell/MenuFixture.h"
 
 using engine::Object;
@@ -134,6 +136,62 @@ TEST_F(MenuTouchTest, EveryPanelOpensByItsButtonAndClosesByTouchOrTheBackKey) {
     EXPECT_TRUE(Sent("Open_LoginMenu"));
     EXPECT_FALSE(Shown("Footer"));
     EXPECT_EQ(Icon(), "icons/menu.png");
+}
+
+// Tapping a group's header opens it and turns its arrow; opening the other group closes the
+// first and turns its arrow back.
+TEST_F(MenuTouchTest, AGroupHeaderTurnsItsArrowAsItOpensAndASiblingTurnsItBack) {
+    LoadMenu();
+    SettleStartUp();
+    ASSERT_EQ(Tap("Header/MenuButton"), "");
+    Settle();
+    auto turn = [&](const char* group) {
+        return At("OptionsMenu/Scroll/List/" + std::string(group) + "/Header/Arrow")->localRotation.ToEuler().z;
+    };
+    const struct { const char* tap; float trips, cruises; } steps[] = {
+        {nullptr, 90, 90},
+        {"Viagens", 0, 90},
+        {"Cruzeiros", 90, 0},
+        {"Cruzeiros", 90, 90},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.tap != nullptr ? step.tap : "closed");
+        if (step.tap != nullptr) {
+            ASSERT_EQ(Tap("OptionsMenu/Scroll/List/" + std::string(step.tap) + "/Header"), "");
+        }
+        EXPECT_NEAR(turn("Viagens"), step.trips, 1e-3);
+        EXPECT_NEAR(turn("Cruzeiros"), step.cruises, 1e-3);
+    }
+}
+
+// Each alert row is as tall as its texts: the welcome alert's five lines stay inside it, and
+// the rows do not overlap.
+TEST_F(MenuTouchTest, AlertRowsHoldTheirTextsWithoutOverlapping) {
+    LoadMenu();
+    SettleStartUp();
+    ASSERT_EQ(Tap("Header/Bell"), "");
+    Settle();
+    Object* alerts = At("News/Alerts");
+    ASSERT_GE(alerts->ChildCount(), 2u);
+    float above = engine::RectOf(*alerts)->WorldRect().YMax();
+    for (size_t i = 0; i < alerts->ChildCount(); ++i) {
+        Object* row = alerts->Child(i);
+        SCOPED_TRACE(row->GetName() + " " + std::to_string(i));
+        const engine::UiBox box = engine::RectOf(*row)->WorldRect();
+        EXPECT_LE(box.YMax(), above + 0.01f);
+        above = box.y;
+        const AlertTemplate* fields = row->Find<AlertTemplate>();
+        ASSERT_NE(fields, nullptr);
+        for (const engine::Text* label : {fields->description.Get(), fields->timeSpace.Get()}) {
+            ASSERT_NE(label, nullptr);
+            const engine::UiBox text = engine::RectOf(label->GetObject())->WorldRect();
+            EXPECT_GE(text.height + 0.01f, label->PreferredHeight(text.width)) << label->text;
+            EXPECT_GE(text.y, box.y - 0.01f) << label->text;
+            EXPECT_LE(text.YMax(), box.YMax() + 0.01f) << label->text;
+        }
+    }
+    const AlertTemplate* welcome = alerts->Child(alerts->ChildCount() - 1)->Find<AlertTemplate>();
+    EXPECT_NE(welcome->description->text.find("Bem-vindo"), std::string::npos);
 }
 
 }  // namespace
