@@ -5,6 +5,7 @@
 // Sections: catalogue, canvas and header, panels, covers and router, wiring.
 #include "app/MenuScene.h"
 
+#include "app/ARScenes.h"
 #include "app/MenuGlobe.h"
 #include "app/MenuNews.h"
 #include "app/MenuTrips.h"
@@ -179,6 +180,7 @@ void BuildMenuScene(engine::Scene& scene) {
     Object* globe = ui::Fill(canvas, "Globe", 0, 0, 0, kHeader);
     ui::Label(globe, "Hint", "Toque no menu para escolher um destino", 40, ui::kGold);
     AddGlobe(scene, globe);
+    AddARButton(globe);
 
     Object* header = ui::Node(canvas, "Header", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, kHeader});
     ui::Picture(header, ui::kNight);

@@ -1,5 +1,6 @@
 #include "app/Scenes.h"
 
+#include "app/ARScenes.h"
 #include "app/MenuScene.h"
 #include "app/VideoScenes.h"
 #include "engine/Log.h"
@@ -23,4 +24,5 @@ void RegisterScenes(engine::Runtime& runtime) {
     scenes.AddToBuildList("Menu", BuildMenuScene);
     scenes.AddToBuildList("VideoScene", BuildVideoScene);
     scenes.AddToBuildList("UnderWater", BuildUnderWaterScene);
+    RegisterARScenes(scenes);
 }

@@ -6,6 +6,7 @@
 
 #include "app/MenuNews.h"
 #include "app/MenuLeads.h"
+#include "app/ARScenes.h"
 #include "app/Scenes.h"
 #include "app/ScriptMedia.h"
 #include "app/ScriptRunner.h"
@@ -76,6 +77,7 @@ void RegisterScriptFeatures(ScriptRunner& runner) {
     RegisterNewsScriptFeatures(runner);
     RegisterLeadsScriptFeatures(runner);
     RegisterMediaScriptFeatures(runner);
+    RegisterARScriptFeatures(runner);
     runner.AddCommand("dev", [](const std::string& arguments, std::ostream& out) { return RunDevAction(arguments, out); });
     // The legacy account's reset switch: forgets its login.
     runner.AddCommand("reset-login", [](const std::string& arguments, std::ostream&) -> std::string {

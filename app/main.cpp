@@ -1,11 +1,13 @@
 // velunor [--headless [--render]] [--window-scale S] [--seconds N] [--script FILE] [--data-dir DIR]
-//         [--platform desktop|android]
+//         [--platform desktop|android] [--ar-source FILE|/dev/videoN]
 //
 // Starts the app on its first scene in the desktop window, until the window is closed (or for
 // the given seconds). Headless, it draws nothing, runs the frames on real time for the given
 // seconds (default 3) and prints the log; with --render it draws offscreen all the same, so
 // that scripts can take screenshots. With a script it runs the script's commands on a fixed
-// 1/60 s clock instead (see ScriptRunner.h).
+// 1/60 s clock instead (see ScriptRunner.h). The AR scene tracks its pictures in the
+// --ar-source video or camera, else in the first camera; a script without --ar-source
+// tracks with the scripted tracker, for its `track` lines.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include <string_view>
 #include <thread>
 
+#include "app/ARScenes.h"
 #include "app/DesktopScript.h"
 #include "app/Scenes.h"
 #include "app/ScriptRunner.h"
@@ -36,13 +39,15 @@ struct Options {
     std::string dataDir;
     std::string script;
     engine::PlatformKind platform = engine::PlatformKind::Desktop;
+    std::string arSource;
+    bool arSourceGiven = false;
 };
 
 int Usage(const char* error) {
     if (error) std::fprintf(stderr, "velunor: %s\n", error);
     std::fprintf(stderr,
                  "usage: velunor [--headless [--render]] [--window-scale S] [--seconds N] [--script FILE] [--data-dir DIR]\n"
-                 "       [--platform desktop|android]\n"
+                 "       [--platform desktop|android] [--ar-source FILE|/dev/videoN]\n"
                  "keys in the window: Escape or Backspace = back; Shift+drag = two fingers; Ctrl+R = turn the phone;\n"
                  "F12 = screenshot into the data folder\n");
     return 2;
@@ -83,6 +88,11 @@ int RunApp(int argc, char** argv) {
             const auto kind = v ? engine::PlatformKindNamed(v) : std::nullopt;
             if (!kind) return Usage("--platform needs desktop or android");
             options.platform = *kind;
+        } else if (arg == "--ar-source") {
+            const char* v = value();
+            if (!v || !*v) return Usage("--ar-source needs a video file or a camera device");
+            options.arSource = v;
+            options.arSourceGiven = true;
         } else if (arg == "--help" || arg == "-h") {
             return Usage(nullptr);
         } else {
@@ -111,6 +121,7 @@ int RunApp(int argc, char** argv) {
     engine::Runtime runtime(runtimeOptions);
     runtime.GetPlatform().kind = options.platform;
     engine::Log::Info("Velunor starting; data folder " + runtime.GetDataFolder().string());
+    if (options.script.empty() || options.arSourceGiven) UseCameraForAR(options.arSource);
 
     // The shell opens before the scenes are built, so that layout measures with the real font.
     std::unique_ptr<desktop::DesktopShell> shell;

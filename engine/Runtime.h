@@ -21,6 +21,7 @@
 #include "engine/Clock.h"
 #include "engine/Input.h"
 #include "engine/Object.h"
+#include "engine/Physics.h"
 #include "engine/Platform.h"
 #include "engine/RenderSettings.h"
 #include "engine/Resources.h"
@@ -68,6 +69,7 @@ public:
     Platform& GetPlatform() { return platform_; }
     Resources& GetResources() { return resources_; }
     RenderSettings& GetRenderSettings() { return renderSettings_; }
+    Physics& GetPhysics() { return physics_; }
     Settings& GetSettings() { return *settings_; }
     UsageEvents& GetEvents() { return *events_; }
     const std::filesystem::path& GetDataFolder() const { return dataFolder_; }
@@ -119,6 +121,7 @@ private:
     Platform platform_;
     Resources resources_;
     RenderSettings renderSettings_;
+    Physics physics_;
     std::unique_ptr<Settings> settings_;
     std::unique_ptr<UsageEvents> events_;
 
