@@ -13,6 +13,7 @@
 #include "app/UiKit.h"
 #include "ar/ARContent.h"
 #include "ar/ARRouter.h"
+#include "ar/BasicSystem.h"
 #include "ar/CameraBackdrop.h"
 #include "ar/ImageTarget.h"
 #include "ar/ImageTracking.h"
@@ -95,6 +96,7 @@ void BuildARScene(engine::Scene& scene) {
     camera->farClip = 100;
     camera->clearColor = Color::FromRgba32(0x101418FF);
     kit->arCamera = eye;
+    eye->Add<CamFog>();  // a camera's picture is never fogged, even after a foggy 3D scene
     scene.CreateRoot("CameraBackdrop")->Add<CameraBackdrop>()->camera = camera;
     Object* sun = scene.CreateRoot("Sun");
     sun->localRotation = engine::Quat::FromEuler({50, -30, 0});
@@ -120,10 +122,11 @@ void BuildARScene(engine::Scene& scene) {
     ui::Label(notice, "Text", "Câmera indisponível: as imagens não podem ser reconhecidas agora", 40, ui::kGold);
     kit->notice = notice;
 
-    Object* card = ui::Node(canvas, "InfoLisboa", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -200}, {900, 260});
+    // In the top corner, clear of the picture and what stands on it.
+    Object* card = ui::Node(canvas, "InfoLisboa", {1, 1}, {1, 1}, {1, 1}, {-30, -30}, {560, 240});
     card->Deactivate();
     ui::Picture(card, ui::kPanel);
-    ui::Label(card, "Text", "Lisboa: um entardecer no Tejo, com jantar no Chiado", 40, ui::kGold);
+    ui::Label(card, "Text", "Lisboa: um entardecer no Tejo, com jantar no Chiado", 36, ui::kGold);
 
     // The router and its covers, over the rest of the canvas.
     Object* routerObject = ui::Fill(canvas, "MediaRouter");

@@ -14,6 +14,7 @@ void CameraBackdrop::OnCreated() {
     if (renderer == nullptr) renderer = GetObject().Add<engine::WorldRenderer>();
     renderer->mesh = engine::Mesh::Plane();
     renderer->castShadows = renderer->receiveShadows = false;
+    renderer->lit = false;
     renderer->SetEnabled(false);
 }
 

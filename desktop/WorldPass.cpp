@@ -14,6 +14,7 @@
 #include "engine/Camera.h"
 #include "engine/DirectionalLight.h"
 #include "engine/Object.h"
+#include "engine/Physics.h"
 #include "engine/Runtime.h"
 #include "engine/WorldRenderer.h"
 #include "engine/WorldSprite.h"
@@ -329,7 +330,7 @@ int WorldPass::Draw(engine::Runtime& runtime, int width, int height, GlTextures&
         const glm::mat4 view = glm::inverse(glm::translate(glm::mat4(1), {eyePosition.x, eyePosition.y, eyePosition.z}) *
                                             glm::mat4_cast(glm::quat(eyeRotation.w, eyeRotation.x, eyeRotation.y, eyeRotation.z)));
         const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-        const glm::mat4 projection = glm::perspectiveLH_NO(glm::radians(camera->fieldOfView), aspect, camera->nearClip, camera->farClip);
+        const glm::mat4 projection = glm::perspectiveLH_NO(glm::radians(engine::UsableFieldOfView(camera->fieldOfView)), aspect, camera->nearClip, camera->farClip);
         const glm::mat4 viewProjection = projection * view;
 
         glEnable(GL_DEPTH_TEST);
@@ -387,7 +388,7 @@ int WorldPass::Draw(engine::Runtime& runtime, int width, int height, GlTextures&
                 offset = slot->offset;
             }
             const engine::Color color = r->material ? r->material->color : engine::Color{};
-            drawMesh(r->mesh, ModelOf(r->GetObject()), texture, color, offset, true, r->receiveShadows);
+            drawMesh(r->mesh, ModelOf(r->GetObject()), texture, color, offset, r->lit, r->receiveShadows);
         }
 
         // Sprites: blended over the meshes, farthest first, without writing depth.

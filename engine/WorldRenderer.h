@@ -16,6 +16,8 @@ public:
     std::shared_ptr<const Mesh> mesh;
     std::shared_ptr<Material> material = std::make_shared<Material>();
     bool castShadows = true, receiveShadows = true;
+    // False: drawn in its own colours, untouched by the sun and the ambient light (a camera's picture).
+    bool lit = true;
 };
 
 }  // namespace engine

@@ -70,6 +70,7 @@ TEST_F(ARScenesTest, FromTheMenuIntoARToA3DSceneAndBackThenATargetIsLost) {
         "wait 0.5\n");
     ASSERT_EQ(Active(), "AR") << "entered from AR, so back to AR";
     EXPECT_TRUE(MenuBasic::lastScene.empty());
+    EXPECT_FALSE(runtime->GetRenderSettings().fog) << "no fog over the camera's picture";
 
     // Lisboa places its lantern; lost for 3 s, the lantern goes.
     Run("wait 0.5\n"

@@ -498,4 +498,25 @@ TEST_F(WorldTest, AWorldSpriteIsBlendedOverTheMeshesWithItsColour) {
     EXPECT_NEAR(across, 1920 * (1 / 7.0) / (2 * std::tan(30 * 3.14159265 / 180)), 6);
 }
 
+TEST_F(WorldTest, AnUnlitRendererShowsItsOwnColourWhateverTheLight) {
+    Render().shadows = engine::ShadowQuality::Off;
+    auto* box = Find("Box")->Find<engine::WorldRenderer>();
+    box->material->color = {0.8f, 0.4f, 0.2f, 1};
+    Find("Sun")->Find<engine::DirectionalLight>()->intensity = 0.2f;
+    const Rgb shaded = Draw().At(540, 960);
+    box->lit = false;
+    const Rgb own = Draw().At(540, 960);
+    EXPECT_LT(shaded.r, 180) << "a dim sun darkens a lit box";
+    EXPECT_TRUE(Near(own, {204, 102, 51}, 3)) << own.r << " " << own.g << " " << own.b;
+}
+
+TEST_F(WorldTest, ACameraZoomedToNoFieldOfViewStillShowsWhatItLooksAt) {
+    Render().shadows = engine::ShadowQuality::Off;
+    const Rgb wide = Draw().At(540, 960);
+    Find("Camera")->Find<engine::Camera>()->fieldOfView = 0;
+    const Frame narrow = Draw();
+    EXPECT_TRUE(Near(narrow.At(540, 960), wide, 3)) << "the box's top, seen through the narrowest view";
+    EXPECT_TRUE(Near(narrow.At(20, 20), wide, 3)) << "the top fills the whole view";
+}
+
 }  // namespace
