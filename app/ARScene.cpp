@@ -6,8 +6,10 @@
 //   Velas    opens the candles scene
 //   Roteiro  walks Toscana3D, Patagonia3D and a clip, one per find
 //   Farol    plays the lighthouse video
+#include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/ARScenes.h"
 #include "app/UiKit.h"
@@ -52,6 +54,21 @@ const engine::Texture& PictureOf(engine::Resources& resources, const std::string
     }
     return it->second;
 }
+
+// The "point the camera" hint, shown only while no printed picture is in view, so that it
+// never lies over a found picture and what stands on it.
+class SearchHint : public engine::Component {
+public:
+    Handle<Object> hint;
+    std::vector<Handle<ImageTarget>> targets;
+    void OnFrame() override {
+        const bool tracking = std::any_of(targets.begin(), targets.end(), [](const Handle<ImageTarget>& t) { return t && t->IsTracked(); });
+        if (Object* h = hint.Get(); h != nullptr && h->IsActiveSelf() == tracking) {
+            if (tracking) h->Deactivate();
+            else h->Activate();
+        }
+    }
+};
 
 // A target object with its picture lying in its own x-z plane, 20 cm wide.
 Object* AddTarget(engine::Scene& scene, const std::string& name) {
@@ -180,6 +197,12 @@ void BuildARScene(engine::Scene& scene) {
     auto* lighthouse = AddTarget(scene, "Farol")->Add<ARVideoPlay>();
     lighthouse->videoName = "farol.mp4";
     lighthouse->linkInfo = "https://calvora.example/viagens/farol";
+
+    auto* searching = canvas->Add<SearchHint>();
+    searching->hint = hint;
+    std::vector<ImageTarget*> targets;
+    scene.FindAll(targets);
+    for (ImageTarget* target : targets) searching->targets.emplace_back(target);
 }
 
 void AddARButton(engine::Object* area) {

@@ -3,8 +3,6 @@
 //                                  it, turned YAW degrees about the vertical; runs a frame
 //   track TARGET lost              the picture leaves the view; runs a frame
 //   touch X Y [N]                  a finger on screen pixel (X, Y), held N frames (default 1)
-//   drag X Y DX DY N               a finger down at (X, Y) that moves by (DX, DY) each frame
-//                                  for N frames, then lifts
 //   slider PATH VALUE              touches the slider at PATH where it means VALUE (0 to 1),
 //                                  through hit testing like tap
 #include <charconv>
@@ -77,22 +75,6 @@ std::string Touch(const std::string& arguments) {
     return {};
 }
 
-std::string Drag(const std::string& arguments) {
-    const auto w = Words(arguments);
-    engine::Vec2 at, step;
-    int frames = 0;
-    if (w.size() != 5 || !Number(w[0], at.x) || !Number(w[1], at.y) || !Number(w[2], step.x) || !Number(w[3], step.y) ||
-        !Number(w[4], frames) || frames < 1)
-        return "drag needs X Y DX DY and a number of frames of 1 or more";
-    Finger(engine::TouchPhase::Began, at);
-    for (int i = 0; i < frames; ++i) {
-        at = at + step;
-        Finger(engine::TouchPhase::Moved, at, step);
-    }
-    Finger(engine::TouchPhase::Ended, at);
-    return {};
-}
-
 std::string SetSlider(ScriptRunner& runner, const std::string& arguments) {
     const auto w = Words(arguments);
     float value = 0;
@@ -121,7 +103,6 @@ std::string SetSlider(ScriptRunner& runner, const std::string& arguments) {
 void RegisterARScriptFeatures(ScriptRunner& runner) {
     runner.AddCommand("track", [](const std::string& a, std::ostream&) { return Track(a); });
     runner.AddCommand("touch", [](const std::string& a, std::ostream&) { return Touch(a); });
-    runner.AddCommand("drag", [](const std::string& a, std::ostream&) { return Drag(a); });
     runner.AddCommand("slider", [&runner](const std::string& a, std::ostream&) { return SetSlider(runner, a); });
     runner.AddDescriber([](const engine::Object& o, std::vector<std::string>& facts) {
         if (auto* slider = o.Find<engine::Slider>()) facts.push_back("value=" + std::to_string(slider->Value()));

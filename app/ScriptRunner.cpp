@@ -101,13 +101,13 @@ std::string ScriptRunner::RunLine(const std::string& raw) {
         return Tap(*target, argument);
     }
     if (command == "swipe" || command == "drag") {
-        // swipe PATH DX, drag PATH DX DY FRAMES; the path is everything before the numbers.
+        // swipe PATH DX, drag PATH|X Y DX DY FRAMES; the path is everything before the numbers.
         std::istringstream words(argument);
         std::vector<std::string> parts;
         for (std::string w; words >> w;) parts.push_back(w);
         const size_t numbers = command == "swipe" ? 1 : 3;
         const char* usage = command == "swipe" ? "swipe needs an object path and a horizontal distance in pixels"
-                                               : "drag needs an object path, distances DX DY in pixels and a number of frames";
+                                               : "drag needs an object path or a point X Y, distances DX DY in pixels and a number of frames";
         if (parts.size() < numbers + 1) return usage;
         std::string path = parts[0];
         for (size_t i = 1; i + numbers < parts.size(); ++i) path += " " + parts[i];
@@ -117,6 +117,9 @@ std::string ScriptRunner::RunLine(const std::string& raw) {
         if (!ParseNumber(parts[first], by.x)) return usage;
         if (command == "drag" && (!ParseNumber(parts[first + 1], by.y) || !ParseNumber(parts[first + 2], frames) || frames < 1))
             return usage;
+        // A point where the screen itself takes the drag (a 3D scene's look-around).
+        if (engine::Vec2 point; command == "drag" && first == 2 && ParseNumber(parts[0], point.x) && ParseNumber(parts[1], point.y))
+            return Move(point, by, frames);
         engine::Object* target = Find(path);
         if (target == nullptr) return "no object at \"" + path + "\"";
         return Move(*target, path, by, frames);
@@ -213,6 +216,10 @@ std::string ScriptRunner::Tap(engine::Object& target, const std::string& path) {
 std::string ScriptRunner::Move(engine::Object& target, const std::string& path, engine::Vec2 by, int frames) {
     engine::Vec2 at;
     if (std::string error = Reach(target, path, at); !error.empty()) return error;
+    return Move(at, by, frames);
+}
+
+std::string ScriptRunner::Move(engine::Vec2 at, engine::Vec2 by, int frames) {
     auto& input = runtime_.GetInput();
     input.Queue({.id = 0, .position = at, .phase = engine::TouchPhase::Began});
     runtime_.Frame();

@@ -69,6 +69,7 @@ private:
     std::string Reach(engine::Object& target, const std::string& path, engine::Vec2& at);
     std::string Tap(engine::Object& target, const std::string& path);
     std::string Move(engine::Object& target, const std::string& path, engine::Vec2 by, int frames);
+    std::string Move(engine::Vec2 at, engine::Vec2 by, int frames);
     std::string Type(const std::string& arguments);
 
     engine::Runtime& runtime_;

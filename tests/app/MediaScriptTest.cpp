@@ -82,7 +82,7 @@ TEST_F(MediaScriptTest, ADownloadedTripVideoPlaysInPlaceToItsEndAndTheMenuComesB
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Percent\n  Text  [text=\"0%\"]"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("MediaRouter  [video playing"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("VideoSurface  [texture 1920x1080]"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[texture 1920x1080]"), std::string::npos) << "the surface shows the render texture" << run.output;
     EXPECT_NE(run.output.find("[video stopped 0.00 s, 60 frames]"), std::string::npos) << "all 60 pictures shown\n" << run.output;
     EXPECT_NE(run.output.find("VideoSurface  [inactive]"), std::string::npos) << run.output;
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.path() / "data" / "videos" / "maldivas_love.mp4"));

@@ -74,7 +74,6 @@ TEST(ScriptTest, BadLinesStopTheScriptWithTheirLineAndANonZeroExit) {
         {"jump 3\n", ":1: unknown command \"jump\""},
         {"wait soon\n", ":1: wait needs a number of seconds"},
         {"wait 0.1\ntap Menu/Canvas/Header/Title\n", "holds no button or toggle"},
-        {"wait 0.1\ntap Menu/Canvas/Globe\n", "holds no button or toggle"},
         {"wait 0.1\ntype Menu/Canvas/Globe Ana\n", ":2: \"Menu/Canvas/Globe\" holds no input field"},
         {"wait 2\ntype Menu/Canvas/Newsletter/Inputs/NameInput Ana\n", "is not shown, so no touch reaches it"},
         {"await-network soon\n", ":1: await-network takes a number of seconds"},

@@ -60,9 +60,9 @@ TEST_F(ARScenesTest, FromTheMenuIntoARToA3DSceneAndBackThenATargetIsLost) {
     // Look around: a drag of 100 pixels up lifts the view; the narrow clamp holds at 25.
     auto* look = At("Bilbao/MainCamera")->Find<DragCam>();
     Run("wait 1.5\n"
-        "drag 900 400 0 10 10\n");
+        "drag 900 400 0 100 10\n");
     EXPECT_NEAR(look->Euler().x, 100 * look->dragSpeed * DragCam::kDegreesPerPixel, 1e-3);
-    Run("drag 900 100 0 60 15\n");
+    Run("drag 900 100 0 900 15\n");
     EXPECT_FLOAT_EQ(look->Euler().x, 25);
     EXPECT_FALSE(runtime->GetRenderSettings().fog) << "fog is off while the Bilbao camera shows";
 
@@ -77,8 +77,10 @@ TEST_F(ARScenesTest, FromTheMenuIntoARToA3DSceneAndBackThenATargetIsLost) {
         "track Lisboa found 0.02 -0.05 0.4 15\n"
         "wait 0.5\n");
     ASSERT_EQ(runtime->GetScenes().FindAll<AR_Object>().size(), 1u);
+    EXPECT_FALSE(At("AR/Canvas/Hint")->IsActiveSelf()) << "no hint over a found picture";
     Run("track Lisboa lost\n"
         "wait 2\n");
+    EXPECT_TRUE(At("AR/Canvas/Hint")->IsActiveSelf()) << "the hint again while nothing is in view";
     EXPECT_EQ(runtime->GetScenes().FindAll<AR_Object>().size(), 1u) << "kept while lost for less than 2.5 s";
     Run("wait 1\n");
     EXPECT_TRUE(runtime->GetScenes().FindAll<AR_Object>().empty());
@@ -156,7 +158,7 @@ TEST_F(ARScenesTest, ScriptLinesSayWhatIsWrong) {
     const Case cases[] = {
         {"track Bilbao found 0 0 0.5 0", "track needs the AR scene to be loaded"},
         {"touch 10", "touch needs X Y and a number of frames"},
-        {"drag 1 2 3 4 0", "drag needs X Y DX DY"},
+        {"drag 1 2 3 4 0", "drag needs an object path or a point X Y"},
         {"slider Menu/Canvas/Header 0.5", "holds no slider"},
         {"slider Menu/Canvas/Header 2", "VALUE from 0 to 1"},
     };

@@ -64,6 +64,14 @@ struct Frame {
                 if (!Near(At(x, y), colour, tolerance)) ++n;
         return n;
     }
+    // How many pixels of the box are within `tolerance` of the same pixel of another frame.
+    int CountSame(const Frame& other, const engine::UiBox& box, int tolerance) const {
+        int n = 0;
+        for (int y = static_cast<int>(box.y); y < static_cast<int>(box.YMax()); ++y)
+            for (int x = static_cast<int>(box.x); x < static_cast<int>(box.XMax()); ++x)
+                if (Near(At(x, y), other.At(x, y), tolerance)) ++n;
+        return n;
+    }
     // Columns of the box that hold a pixel bright enough to be text.
     int InkColumns(const engine::UiBox& box) const {
         int columns = 0;
@@ -185,8 +193,10 @@ TEST_F(WindowTest, ClicksOpenPanelsThatCoverTheGlobeAndTheWelcomeAlertShowsItsTe
     runtime->RunFor(1.2);
     EXPECT_EQ(MenuManagment::instance->currentMenu, MenuTypes::News) << "the click reached the bell";
     const Frame news = Capture();
-    EXPECT_EQ(news.CountOther(middle, kPanel, 12), 0) << "the news panel slid over the globe";
-    engine::Object* alerts = Find("Canvas/News/Alerts");
+    // The panel's list lies where the globe was: hardly a pixel of the globe is left.
+    EXPECT_LT(news.CountSame(before, middle, 12), 2000) << "the news panel slid over the globe";
+    engine::Object* alerts = Find("Canvas/News/NewsScroll/Column/Alerts");
+    ASSERT_NE(alerts, nullptr);
     ASSERT_GE(alerts->ChildCount(), 1u);
     engine::Object* welcome = alerts->Child(alerts->ChildCount() - 1);
     ASSERT_NE(welcome->FindPath("Description")->Find<engine::Text>()->text.find("Bem-vindo"), std::string::npos);

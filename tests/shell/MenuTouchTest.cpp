@@ -171,7 +171,8 @@ TEST_F(MenuTouchTest, AlertRowsHoldTheirTextsWithoutOverlapping) {
     SettleStartUp();
     ASSERT_EQ(Tap("Header/Bell"), "");
     Settle();
-    Object* alerts = At("News/Alerts");
+    Object* alerts = At("News/NewsScroll/Column/Alerts");
+    ASSERT_NE(alerts, nullptr);
     ASSERT_GE(alerts->ChildCount(), 2u);
     float above = engine::RectOf(*alerts)->WorldRect().YMax();
     for (size_t i = 0; i < alerts->ChildCount(); ++i) {
