@@ -4,8 +4,8 @@
 //
 // The AR scene with its printed targets and their content, and the 3D scenes that media
 // names and AR content open: "Bilbao" (look around, narrow pitch), "Patagonia3D" (look
-// around), "Toscana3D" (the model viewer), "Velas" (candles) and "UnderWater" (the reef,
-// unless the media module has built it). Each 3D scene leaves for
+// around), "Toscana3D" (the model viewer) and "Velas" (candles); the reef "UnderWater" is
+// the media module's. Each 3D scene leaves for
 // "AR" when it was entered from there, else for "Menu".
 #include <string>
 

@@ -240,27 +240,6 @@ void BuildVelas(engine::Scene& scene) {
     AddExitButtonAndCover(scene, st);
 }
 
-// --- the reef ---
-
-// Under the sea off the Maldives, where the reef video is shown on a screen in the water.
-void BuildUnderWater(engine::Scene& scene) {
-    Stage st = AddStage(scene, {0, 1.5f, -4}, 60, 0x0B3D5CFF);
-    st.sun->Find<engine::DirectionalLight>()->color = Color::FromRgba32(0x9AD8F0FF);
-    Object* reef = scene.CreateRoot("UnderWater");
-    Box(scene, "Sand", {0, -0.05f, 8}, {40, 0.1f, 40}, 0xD8C89AFF, reef);
-    const uint32_t corals[] = {0xE86A5CFF, 0xF2A65AFF, 0x8E6CC8FF, 0x4FB0A0FF};
-    for (int i = 0; i < 16; ++i) {
-        const float x = -8 + (i % 8) * 2.3f, z = 4 + (i / 8) * 5.0f + (i % 3);
-        Ball(scene, "Coral" + std::to_string(i), {x, 0.4f + (i % 4) * 0.2f, z}, 0.6f + (i % 3) * 0.4f, corals[i % 4], reef);
-    }
-    Object* screen = Shape(reef, scene, "VideoScreen", engine::Mesh::Plane(), {0, 2.2f, 10}, {6.4f, 1, 3.6f}, 0x000000FF);
-    screen->localRotation = Quat::AngleAxis(-90, {1, 0, 0});
-    Object* drift = ui::Node(st.canvas, "Hint", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 60}, {900, 110});
-    ui::Picture(drift, ui::kShade);
-    ui::Label(drift, "Text", "Maldivas: o recife", 44);
-    AddExitButtonAndCover(scene, st);
-}
-
 }  // namespace
 
 void BuildBilbaoScene(engine::Scene& scene) { BuildLookAround(scene, "Bilbao", true, 0x8FA8C0FF, 0xB8A890FF); }
@@ -274,6 +253,4 @@ void RegisterARScenes(engine::SceneManager& scenes) {
     scenes.AddToBuildList("Patagonia3D", BuildPatagoniaScene);
     scenes.AddToBuildList("Toscana3D", BuildToscanaScene);
     scenes.AddToBuildList("Velas", BuildVelasScene);
-    // The media module may bring the reef with its video player; it is built here otherwise.
-    if (scenes.BuildIndexOf("UnderWater") < 0) scenes.AddToBuildList("UnderWater", BuildUnderWater);
 }
