@@ -2,40 +2,21 @@
 // press the media button, let the download run, watch the video end, and get the menu back.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "ContentServerProcess.h"
 #include "tests/support/Clips.h"
+#include "tests/support/AppProcess.h"
 #include "tests/support/TestRuntime.h"
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
+using Outcome = velunor_test::AppOutcome;
 
 Outcome RunApp(const velunor_test::TempFolder& folder, const std::string& script, const std::string& origin,
                const std::string& options = {}) {
-    const auto file = folder.path() / "script.txt";
-    std::ofstream(file) << script;
-    const std::string command = "VELUNOR_CONTENT_ORIGIN=" + origin + " " + std::string(VELUNOR_BINARY) + " --headless " +
-                                options + " --script '" + file.string() + "' --data-dir '" +
-                                (folder.path() / "data").string() + "' 2>/dev/null";
-    Outcome out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    std::array<char, 4096> buffer{};
-    while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) out.output.append(buffer.data(), n);
-    const int raw = pclose(pipe);
-    out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return out;
+    return velunor_test::RunAppScript(folder, script, "VELUNOR_CONTENT_ORIGIN=" + origin, options);
 }
 
 const char* const kOpenMaldivasAndPress =

@@ -2,37 +2,16 @@
 // pushing the list, then with the stand-in gone, reloaded by pulling it.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "ContentServerProcess.h"
+#include "tests/support/AppProcess.h"
 #include "tests/support/TestRuntime.h"
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
-
-Outcome RunApp(const velunor_test::TempFolder& folder, const std::string& script, const std::string& env) {
-    const auto file = folder.path() / "script.txt";
-    std::ofstream(file) << script;
-    const std::string command = env + " " + std::string(VELUNOR_BINARY) + " --headless --script '" + file.string() +
-                                "' --data-dir '" + (folder.path() / "data").string() + "' 2>/dev/null";
-    Outcome out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    std::array<char, 4096> buffer{};
-    while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) out.output.append(buffer.data(), n);
-    const int raw = pclose(pipe);
-    out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return out;
-}
+using Outcome = velunor_test::AppOutcome;
+using velunor_test::RunAppScript;
 
 size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;
@@ -57,7 +36,7 @@ TEST(NewsScriptTest, TheNewsPanelPagesDownAndOfflineListsTheStoredCopies) {
     const std::string env = "VELUNOR_CONTENT_ORIGIN=" + server.BaseUrl() + " VELUNOR_INSTAGRAM_API_ORIGIN=" +
                             server.BaseUrl() + " VELUNOR_INSTAGRAM_TOKEN=" + server.InstagramToken();
     const std::string list = "Menu/Canvas/News/NewsScroll";
-    const Outcome online = RunApp(folder,
+    const Outcome online = RunAppScript(folder,
                                   "wait 2\n"
                                   "tap Menu/Canvas/Header/Bell\n"
                                   "settle\n"
@@ -79,7 +58,7 @@ TEST(NewsScriptTest, TheNewsPanelPagesDownAndOfflineListsTheStoredCopies) {
     EXPECT_NE(online.output.find("Description  [text=\"Poucas experiências no mundo se comparam...\"]"), std::string::npos);
 
     ASSERT_TRUE(server.Stop());
-    const Outcome offline = RunApp(folder,
+    const Outcome offline = RunAppScript(folder,
                                    "wait 2\n"
                                    "tap Menu/Canvas/Header/Bell\n"
                                    "settle\n"

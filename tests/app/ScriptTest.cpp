@@ -1,12 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
-#include <fstream>
 #include <string>
 
+#include "tests/support/AppProcess.h"
 #include "tests/support/TestRuntime.h"
 #include "ContentServerProcess.h"
 
@@ -15,33 +11,14 @@
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
-
-// Runs the app headless on a script in a fresh data folder, with extra environment settings
-// ("NAME=value ...", values without spaces or quotes).
-Outcome RunScript(const velunor_test::TempFolder& folder, const std::string& script, const std::string& env = {}) {
-    const auto file = folder.path() / "script.txt";
-    std::ofstream(file) << script;
-    const std::string command = env + " " + std::string(VELUNOR_BINARY) + " --headless --script '" + file.string() +
-                                "' --data-dir '" + (folder.path() / "data").string() + "' 2>/dev/null";
-    Outcome out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    std::array<char, 4096> buffer{};
-    while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) out.output.append(buffer.data(), n);
-    const int raw = pclose(pipe);
-    out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return out;
-}
+using Outcome = velunor_test::AppOutcome;
+using velunor_test::RunAppScript;
 
 }  // namespace
 
 TEST(ScriptTest, AScriptDrivesTheMenuAndReadsItsState) {
     velunor_test::TempFolder folder;
-    const Outcome run = RunScript(folder,
+    const Outcome run = RunAppScript(folder,
                                   "# the options menu peeks in and slides away\n"
                                   "wait 2\n"
                                   "dump Menu/Canvas/Header\n"
@@ -84,7 +61,7 @@ TEST(ScriptTest, BadLinesStopTheScriptWithTheirLineAndANonZeroExit) {
     };
     for (const Case& c : cases) {
         velunor_test::TempFolder folder;
-        const Outcome run = RunScript(folder, c.script);
+        const Outcome run = RunAppScript(folder, c.script);
         EXPECT_EQ(run.status, 1) << c.script;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << c.script << "\n" << run.output;
     }
@@ -96,7 +73,7 @@ TEST(ScriptTest, DeveloperActionsReachTheContentServerAndTheResetSwitchForgetsTh
     velunor_test::TempFolder folder;
     const std::string env = "VELUNOR_CONTENT_ORIGIN=" + server.BaseUrl() + " VELUNOR_SERVICE_USER=" + server.ServiceUser() +
                             " VELUNOR_SERVICE_PASSWORD=" + server.ServicePassword() + " VELUNOR_TEST_LEAD_EMAIL=dev@velunor.invalid";
-    const Outcome run = RunScript(folder,
+    const Outcome run = RunAppScript(folder,
                                   "wait 0.2\n"
                                   "dev get-trips\n"
                                   "dev post-leeds\n"
@@ -119,7 +96,7 @@ TEST(ScriptTest, ADeveloperActionEndsOnItsFirstAnswerEvenAFailure) {
     velunor_test::TempFolder folder;
     const std::string env = "VELUNOR_CONTENT_ORIGIN=" + server.BaseUrl() + " VELUNOR_SERVICE_USER=" + server.ServiceUser() +
                             " VELUNOR_SERVICE_PASSWORD=not-the-password";
-    const Outcome run = RunScript(folder, "wait 0.2\ndev post-leeds\n", env);
+    const Outcome run = RunAppScript(folder, "wait 0.2\ndev post-leeds\n", env);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("dev post-leeds failed: Could not get the service token: HTTP/1.1 403 error: "
                               "Unknown username or incorrect password."),
@@ -137,7 +114,7 @@ TEST(ScriptTest, TheHeartLeadsToRegistrationAndTheFavouriteReachesThePanelAndThe
     velunor_test::TempFolder folder;
     const std::string env = "VELUNOR_CONTENT_ORIGIN=" + server.BaseUrl() + " VELUNOR_SERVICE_USER=" + server.ServiceUser() +
                             " VELUNOR_SERVICE_PASSWORD=" + server.ServicePassword();
-    const Outcome run = RunScript(folder,
+    const Outcome run = RunAppScript(folder,
                                   "wait 2\n"
                                   "tap Menu/Canvas/Header/MenuButton\n"
                                   "wait 1\n"

@@ -3,44 +3,23 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "ContentServerProcess.h"
+#include "tests/support/AppProcess.h"
 #include "tests/support/TestRuntime.h"
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
-
-Outcome RunScript(const velunor_test::TempFolder& folder, const std::string& script, const std::string& env = {}) {
-    const auto file = folder.path() / "script.txt";
-    std::ofstream(file) << script;
-    const std::string command = env + " " + std::string(VELUNOR_BINARY) + " --headless --script '" + file.string() +
-                                "' --data-dir '" + (folder.path() / "data").string() + "' 2>/dev/null";
-    Outcome out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    std::array<char, 4096> buffer{};
-    while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) out.output.append(buffer.data(), n);
-    const int raw = pclose(pipe);
-    out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return out;
-}
+using Outcome = velunor_test::AppOutcome;
+using velunor_test::RunAppScript;
 
 bool Has(const Outcome& o, const std::string& text) { return o.output.find(text) != std::string::npos; }
 
 // Open a trip from the globe, swipe the slideshow, open the best months, go back twice.
 TEST(TripScriptTest, ATripFromTheGlobeItsSlideshowItsBestMonthsAndBackTwice) {
     velunor_test::TempFolder folder;
-    const Outcome run = RunScript(folder,
+    const Outcome run = RunAppScript(folder,
                             "wait 2\n"
                             "drag Menu/Canvas/Globe 120 0 6\n"
                             "dump Menu/Canvas/Globe\n"
@@ -84,7 +63,7 @@ TEST(TripScriptTest, TheDeveloperLineConnectsTheCatalogueToTheLegacyApi) {
         "dev connect-trips\n"
         "dump Menu/Canvas/OptionsMenu/Scroll/List/Viagens\n";
     velunor_test::TempFolder folder;
-    const Outcome run = RunScript(folder, script, env);
+    const Outcome run = RunAppScript(folder, script, env);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(Has(run, "trip 1 Maldivas\n")) << run.output;
     EXPECT_TRUE(Has(run, "trip 7 (no shipped trip \"Islandia\")\n")) << run.output;
@@ -93,7 +72,7 @@ TEST(TripScriptTest, TheDeveloperLineConnectsTheCatalogueToTheLegacyApi) {
 
     httplib::Client(server.BaseUrl()).Post("/__faults", R"({"route":"/legacy/trip","status":503})", "application/json");
     velunor_test::TempFolder again;
-    const Outcome failed = RunScript(again, script, env);
+    const Outcome failed = RunAppScript(again, script, env);
     EXPECT_EQ(failed.status, 1);
     EXPECT_TRUE(Has(failed, ":2: dev connect-trips failed: HTTP/1.1 503")) << failed.output;
 }
