@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/ARScenes.h"
+#include "app/MenuMedia.h"
 #include "app/UiKit.h"
 #include "ar/ARContent.h"
 #include "ar/ARRouter.h"
@@ -27,6 +28,7 @@
 #include "engine/Runtime.h"
 #include "engine/WorldRenderer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/UiInput.h"
 #include "engine/ui/UiScaler.h"
 #include "engine/ui/VideoPlayer.h"
@@ -149,8 +151,6 @@ void BuildARScene(engine::Scene& scene) {
     Object* routerObject = ui::Fill(canvas, "MediaRouter");
     auto* router = routerObject->Add<VideoOrScene>();
     router->AR = true;
-    router->videoPlayer = routerObject->Add<engine::HeadlessVideoPlayer>();
-    router->videos = {{.name = "roteiro", .duration = 20}, {.name = "farol", .duration = 25}};
     auto cover = [&](const std::string& name, const std::string& text) {
         Object* o = ui::Fill(routerObject, name);
         o->Deactivate();
@@ -159,10 +159,15 @@ void BuildARScene(engine::Scene& scene) {
         return o;
     };
     router->blackbgImage = cover("BlackBackground", "");
+    // A video plays in place over the camera's picture, under the covers.
+    Object* surface = ui::Fill(routerObject, "VideoSurface");
+    surface->Deactivate();
+    router->rawImage = surface->Add<engine::RawImage>();
     router->Blackout = cover("Blackout", "");
     router->audioInfo = cover("AudioInfo", "Ative o som para a melhor experiência");
     router->rotateInfo = cover("RotateInfo", "Gire o celular para a horizontal");
     router->fakeLoading = cover("Loading", "Carregando...");
+    BuildMenuMedia(*router, nullptr);
     manager->VideoOrScene = router;
 
     Object* exitObject = scene.CreateRoot("SceneExit");

@@ -61,7 +61,7 @@ ProgressBar* AddProgressPanel(Object* parent, VideoOrScene& router) {
 
 }  // namespace
 
-void BuildMenuMedia(VideoOrScene& router, Object& mediaButton) {
+void BuildMenuMedia(VideoOrScene& router, Object* mediaButton) {
     engine::Runtime& rt = engine::Runtime::Current();
     Object& routerObject = router.GetObject();
     routerObject.Add<SafeArea>();
@@ -93,7 +93,7 @@ void BuildMenuMedia(VideoOrScene& router, Object& mediaButton) {
     closer->button = close;
     closer->downloadPanel = &bar->GetObject();
 
-    if (auto* press = mediaButton.Find<engine::Button>())
+    if (auto* press = mediaButton != nullptr ? mediaButton->Find<engine::Button>() : nullptr)
         press->onClick.Add([r = Handle<VideoOrScene>(&router)] {
             if (r) r->Play();
         });

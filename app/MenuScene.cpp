@@ -345,7 +345,7 @@ void BuildMenuScene(engine::Scene& scene) {
     router->animaPopUpSite = siteAnimation;
     router->videoSprite = {"icons/video.png"};
     router->threeDSprite = {"icons/3d.png"};
-    BuildMenuMedia(*router, *tripMenu->buttonVideo.Get());
+    BuildMenuMedia(*router, tripMenu->buttonVideo.Get());
 
     Object* loading = ui::Fill(canvas, "FakeLoading");
     ui::Picture(loading, ui::kNight)->catchesTouches = true;

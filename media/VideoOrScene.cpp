@@ -340,8 +340,14 @@ engine::Routine VideoOrScene::RedirectToVideoTask(engine::VideoClip VideoToPlay)
 }
 
 void VideoOrScene::StopVideo() {
+    EndPlayPaths();
+    if (isDownloading) StopDownload();
+    StartRoutine(IEStopVideo());
+}
+
+void VideoOrScene::EndPlayPaths() {
     // A path still waiting for its player or its delays must not start playback after the
-    // user closed it, nor a download finish into one.
+    // user closed it, nor show the picture of a clip already over.
     auto& scheduler = GetRuntime().GetScheduler();
     bool ended = false;
     for (engine::RoutineId id : std::exchange(playPaths_, {})) {
@@ -353,11 +359,12 @@ void VideoOrScene::StopVideo() {
         Hide(audioInfo);
         Hide(rotateInfo);
     }
-    if (isDownloading) StopDownload();
-    StartRoutine(IEStopVideo());
 }
 
-void VideoOrScene::CheckOver(engine::VideoPlayer&) { StartRoutine(IEStopVideo()); }
+void VideoOrScene::CheckOver(engine::VideoPlayer&) {
+    EndPlayPaths();
+    StartRoutine(IEStopVideo());
+}
 
 void VideoOrScene::OnPlayerError(engine::VideoPlayer& vp, const std::string& why) {
     engine::Log::Error("The video cannot be played: " + why);

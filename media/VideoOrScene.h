@@ -116,8 +116,9 @@ private:
     engine::Routine NoticesThenVideo(engine::VideoClip clip);
     engine::Routine NoticesThenObject(engine::Handle<engine::Object> object);
     engine::RoutineId Launch(engine::Routine task);
-    // A path that ends in playback; StopVideo ends the ones still running.
+    // A path that ends in playback; StopVideo and the end of a clip end the ones still running.
     void AddPlayPath(engine::RoutineId id);
+    void EndPlayPaths();
     void OnPlayerError(engine::VideoPlayer& vp, const std::string& why);
     // Hands the clip or the file to the scene "VideoScene" and loads it.
     void HandOverToVideoScene(const std::optional<engine::VideoClip>& clip, const std::string* path, bool ar);

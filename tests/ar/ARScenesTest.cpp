@@ -113,7 +113,7 @@ TEST_F(ARScenesTest, TheModelViewerAndTheCandlesAnswerTouches) {
     EXPECT_TRUE(log->Contains("HIT - CANDLE"));
 }
 
-TEST_F(ARScenesTest, AnObjectIsShownAfterTheNoticesAndAVideoThatCannotPlayHoldsNothingBack) {
+TEST_F(ARScenesTest, AnObjectIsShownAfterTheNoticesAndAClipHoldsTheNextTargetBackUntilItEnds) {
     Run("wait 1\n");
     runtime->GetScenes().LoadNow("AR");
     Run("wait 0.5\n"
@@ -126,13 +126,21 @@ TEST_F(ARScenesTest, AnObjectIsShownAfterTheNoticesAndAVideoThatCannotPlayHoldsN
     EXPECT_TRUE(card->IsActiveSelf());
     EXPECT_FALSE(At("AR/Canvas/MediaRouter/Blackout")->IsActiveSelf());
 
-    // The tour's third find is its clip, which this router cannot play.
+    // The tour's third find is its clip: it plays in place over the camera's picture and holds
+    // the next target back until it ends.
     RedirectAR_Random::indexVideo = 2;
-    Run("track Roteiro found 0 0 0.4 0\n"
-        "wait 6\n"
+    Run("track Lisboa lost\n"
+        "track Roteiro found 0 0 0.4 0\n"
+        "wait 7\n");
+    EXPECT_TRUE(At("AR/Canvas/MediaRouter/VideoSurface")->IsActiveSelf()) << out.str();
+    Run("track Bilbao found 0 0 0.5 0\n"
+        "wait 1\n");
+    EXPECT_EQ(Active(), "AR") << "held back while the clip plays";
+    Run("await AR/Canvas/MediaRouter/VideoSurface hidden 20\n"
+        "track Bilbao lost\n"
         "track Bilbao found 0 0 0.5 0\n"
         "wait 6\n");
-    EXPECT_EQ(Active(), "Bilbao") << "the clip could not play, so it holds the next target back no more";
+    EXPECT_EQ(Active(), "Bilbao") << "the clip ended, so the next target routes";
 }
 
 TEST_F(ARScenesTest, Every3DSceneGoesBackToARWhenEnteredFromThereElseToTheMenu) {

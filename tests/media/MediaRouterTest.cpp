@@ -174,6 +174,16 @@ TEST_F(MediaRouterTest, AnARClipPlaysInPlaceAfterTheNoticesAndTheMapIsFittedInsi
     }
 }
 
+// A clip over before its path's last delays: the stop sequence has the last word, and no
+// picture of it stays over the scene.
+TEST_F(MediaRouterTest, AnARClipThatEndsWithinItsPathsDelaysLeavesNothingOnScreen) {
+    LoadMediaMenu({{{.name = "mapa", .duration = 0.1}}});
+    R().RedirectAR(engine::VideoClip{.name = "mapa", .duration = 0.1}, false, {}, "", "");
+    runtime->RunFor(9);
+    EXPECT_FALSE(R().playingVideo);
+    EXPECT_FALSE(Shown("MediaRouter/VideoSurface") || Shown(R().Blackout) || Shown(R().blackbgImage));
+}
+
 TEST_F(MediaRouterTest, OpeningTheARSceneHappensOnce) {
     LoadMediaMenu();
     R().OpenAR();
