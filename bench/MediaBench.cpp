@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "app/MenuScene.h"
 #include "engine/Runtime.h"
 #include "engine/Workers.h"
@@ -35,20 +36,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Scratch {
-    fs::path path;
-    Scratch() : path(fs::temp_directory_path() / ("velunor-mediabench-" + std::to_string(getpid()))) {
-        fs::create_directories(path);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-const fs::path& ScratchFolder() {
-    static Scratch scratch;
-    return scratch.path;
-}
+const fs::path& ScratchFolder() { return bench::ScratchFolder("velunor-mediabench"); }
 
 // A 1080p clip of `seconds` at 30 frames a second, made once per length.
 fs::path Clip1080(int seconds) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "bench/BenchSupport.h"
 #include "app/MenuScene.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -14,24 +15,8 @@
 
 namespace {
 
-struct App {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("velunor-menu-bench-" + std::to_string(getpid()));
-    std::unique_ptr<engine::LogCapture> quiet = engine::Log::Capture();
-    std::unique_ptr<engine::Runtime> runtime;
-    explicit App(bool menu) {
-        engine::RuntimeOptions o;
-        o.dataFolder = folder;
-        o.fixedStep = 1.0 / 60;
-        runtime = std::make_unique<engine::Runtime>(o);
-        LoadTripAssets(runtime->GetResources());
-        runtime->GetScenes().AddToBuildList("Menu", menu ? BuildMenuScene : [](engine::Scene&) {});
-        runtime->GetScenes().LoadNow(0);
-        runtime->RunFor(2.0);
-    }
-    ~App() {
-        runtime.reset();
-        std::filesystem::remove_all(folder);
-    }
+struct App : bench::MenuApp {
+    explicit App(bool menu) : MenuApp(menu, "velunor-menu-bench") {}
 };
 
 void MenuFrameWhilePanelsMove(benchmark::State& state) {

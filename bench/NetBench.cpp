@@ -19,6 +19,7 @@
 
 #include <png.h>
 
+#include "bench/BenchSupport.h"
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/Workers.h"
@@ -41,20 +42,7 @@ ContentServerProcess& Server() {
 }
 
 // Made before any child is forked, removed at exit (it holds 256 MiB copies).
-struct Scratch {
-    fs::path path;
-    Scratch() : path(fs::temp_directory_path() / ("velunor-netbench-" + std::to_string(getpid()))) {
-        fs::create_directories(path);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-const fs::path& ScratchFolder() {
-    static Scratch scratch;
-    return scratch.path;
-}
+const fs::path& ScratchFolder() { return bench::ScratchFolder("velunor-netbench"); }
 
 void EnsureVideo() {
     const fs::path video = Server().DataDir() / "videos" / "big.mp4";

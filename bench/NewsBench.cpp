@@ -19,6 +19,7 @@
 
 #include <boost/json.hpp>
 
+#include "bench/BenchSupport.h"
 #include "app/MenuScene.h"
 #include "engine/ImageDecoder.h"
 #include "engine/ImageEncoder.h"
@@ -103,20 +104,7 @@ const std::string& Picture1080p() {
 }
 
 // Made on first use, removed at exit.
-struct Scratch {
-    fs::path path;
-    Scratch() : path(fs::temp_directory_path() / ("velunor-newsbench-" + std::to_string(getpid()))) {
-        fs::create_directories(path);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-const fs::path& ScratchFolder() {
-    static Scratch scratch;
-    return scratch.path;
-}
+const fs::path& ScratchFolder() { return bench::ScratchFolder("velunor-newsbench"); }
 
 // A picture is kept once, so each round writes a file of its own (replacing a file costs more
 // on some file systems: ext4 flushes the new data before such a rename).

@@ -12,6 +12,7 @@
 #include <new>
 #include <unistd.h>
 
+#include "bench/BenchSupport.h"
 #include "app/MenuScene.h"
 #include "engine/Handle.h"
 #include "engine/Log.h"
@@ -39,24 +40,8 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-struct App {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("velunor-trip-bench-" + std::to_string(getpid()));
-    std::unique_ptr<engine::LogCapture> quiet = engine::Log::Capture();
-    std::unique_ptr<engine::Runtime> runtime;
-    explicit App(bool menu) {
-        engine::RuntimeOptions o;
-        o.dataFolder = folder;
-        o.fixedStep = 1.0 / 60;
-        runtime = std::make_unique<engine::Runtime>(o);
-        LoadTripAssets(runtime->GetResources());
-        runtime->GetScenes().AddToBuildList("Menu", menu ? BuildMenuScene : [](engine::Scene&) {});
-        runtime->GetScenes().LoadNow(0);
-        runtime->RunFor(2.0);
-    }
-    ~App() {
-        runtime.reset();
-        std::filesystem::remove_all(folder);
-    }
+struct App : bench::MenuApp {
+    explicit App(bool menu) : MenuApp(menu, "velunor-trip-bench") {}
 };
 
 std::shared_ptr<Trip> EightPictures(engine::Runtime& runtime) {
