@@ -59,11 +59,7 @@ public:
 
     VideoOrScene& Router() { return *manager->VideoOrScene.Get(); }
     engine::VideoPlayer& Player() { return *Router().videoPlayer.Get(); }
-    engine::Object* At(const std::string& path) { return runtime->GetScenes().Active()->FindPath("Canvas/" + path); }
-    bool Shown(const std::string& path) {
-        engine::Object* o = At(path);
-        return o != nullptr && o->IsActiveInTree();
-    }
+    using MenuFixture::Shown;
     bool Shown(const engine::Handle<engine::Object>& o) { return o && o->IsActiveInTree(); }
     std::string PanelText() { return At("MediaRouter/DownloadProgress/Percent/Text")->Find<engine::Text>()->text; }
     bool Sent(const std::string& name) {
@@ -71,22 +67,6 @@ public:
         return std::any_of(events.begin(), events.end(), [&](const auto& e) { return e.name == name; });
     }
 
-    // Touches the element under "Canvas/" at its centre, down in one frame and up in the next;
-    // returns what took the touch instead, or the empty text.
-    std::string Tap(const std::string& path) {
-        engine::Object* o = At(path);
-        if (o == nullptr) return "there is no " + path;
-        if (!o->IsActiveInTree()) return path + " is not shown";
-        const engine::UiBox box = engine::RectOf(*o)->WorldRect();
-        const engine::Vec2 centre{box.x + box.width / 2, box.y + box.height / 2};
-        const engine::UiHit hit = engine::UiHitTest::Probe(runtime->GetScenes(), centre);
-        runtime->GetInput().Queue({.id = 0, .position = centre, .phase = engine::TouchPhase::Began});
-        runtime->Frame();
-        runtime->GetInput().Queue({.id = 0, .position = centre, .phase = engine::TouchPhase::Ended});
-        runtime->Frame();
-        if (hit.control != nullptr && hit.control == o->Find<engine::UiControl>()) return {};
-        return path + " is covered by " + (hit.object != nullptr ? hit.object->GetName() : std::string("nothing"));
-    }
     // Opens a trip of the options list in the trip view, as a person does.
     void OpenTrip(const std::string& row, const std::string& group = "Viagens") {
         ASSERT_EQ(Tap("Header/MenuButton"), "");

@@ -20,34 +20,12 @@ namespace {
 
 class MenuTouchTest : public MenuFixture {
 public:
-    Object* At(const std::string& path) { return runtime->GetScenes().Active()->FindPath("Canvas/" + path); }
-
-    // Touches the element under "Canvas/" at its centre: down in one frame, up in the next.
-    // Returns what took the touch when it was not the element, or the empty text.
-    std::string Tap(const std::string& path) {
-        Object* o = At(path);
-        if (o == nullptr) return "there is no " + path;
-        if (!o->IsActiveInTree()) return path + " is not shown";
-        const engine::UiBox box = engine::RectOf(*o)->WorldRect();
-        const engine::Vec2 centre{box.x + box.width / 2, box.y + box.height / 2};
-        const engine::UiHit hit = engine::UiHitTest::Probe(runtime->GetScenes(), centre);
-        runtime->GetInput().Queue({.id = 0, .position = centre, .phase = engine::TouchPhase::Began});
-        runtime->Frame();
-        runtime->GetInput().Queue({.id = 0, .position = centre, .phase = engine::TouchPhase::Ended});
-        runtime->Frame();
-        if (hit.control != nullptr && hit.control == o->Find<engine::UiControl>()) return {};
-        return path + " is covered by " + (hit.object != nullptr ? hit.object->GetName() : std::string("nothing that takes touches"));
-    }
     void Back() {
         runtime->GetInput().QueueBack();
         runtime->Frame();
     }
     // Each slide takes 0.75 s.
     void Settle() { runtime->RunFor(1); }
-    bool Shown(const std::string& path) {
-        Object* o = At(path);
-        return o != nullptr && o->IsActiveInTree();
-    }
     bool Sent(const char* name) {
         const auto& events = engine::UsageEvents::Current().Recorded();
         return std::any_of(events.begin(), events.end(), [&](const auto& e) { return e.name == name; });

@@ -18,32 +18,6 @@
 
 class TripFixture : public MenuFixture {
 public:
-    engine::Object* At(const std::string& path) { return runtime->GetScenes().Active()->FindPath("Canvas/" + path); }
-    bool Shown(const std::string& path) {
-        engine::Object* o = At(path);
-        return o != nullptr && o->IsActiveInTree();
-    }
-    engine::Vec2 Centre(const std::string& path) {
-        const engine::UiBox box = engine::RectOf(*At(path))->WorldRect();
-        return {box.x + box.width / 2, box.y + box.height / 2};
-    }
-    void Touch(engine::Vec2 at, engine::TouchPhase phase, engine::Vec2 delta = {}, int id = 0) {
-        runtime->GetInput().Queue({.id = id, .position = at, .delta = delta, .phase = phase});
-        runtime->Frame();
-    }
-    // Touches the element's centre, down in one frame and up in the next. Returns what took the
-    // touch when it was not the element, or the empty text.
-    std::string Tap(const std::string& path) {
-        engine::Object* o = At(path);
-        if (o == nullptr) return "there is no " + path;
-        if (!o->IsActiveInTree()) return path + " is not shown";
-        const engine::Vec2 centre = Centre(path);
-        const engine::UiHit hit = engine::UiHitTest::Probe(runtime->GetScenes(), centre);
-        Touch(centre, engine::TouchPhase::Began);
-        Touch(centre, engine::TouchPhase::Ended);
-        if (hit.control != nullptr && hit.control == o->Find<engine::UiControl>()) return {};
-        return path + " is covered by " + (hit.object != nullptr ? hit.object->GetName() : std::string("nothing that takes touches"));
-    }
     // A finger put on the element's centre, moved `dx` pixels sideways over six frames, lifted.
     void Swipe(const std::string& path, float dx) {
         engine::Vec2 at = Centre(path);
