@@ -148,25 +148,9 @@ void BuildARScene(engine::Scene& scene) {
     ui::Label(card, "Text", "Lisboa: um entardecer no Tejo, com jantar no Chiado", 36, ui::kGold);
 
     // The router and its covers, over the rest of the canvas.
-    Object* routerObject = ui::Fill(canvas, "MediaRouter");
-    auto* router = routerObject->Add<VideoOrScene>();
-    router->AR = true;
-    auto cover = [&](const std::string& name, const std::string& text) {
-        Object* o = ui::Fill(routerObject, name);
-        o->Deactivate();
-        ui::Picture(o, ui::kBlack)->catchesTouches = true;
-        if (!text.empty()) ui::Label(o, "Text", text, 44, ui::kGold);
-        return o;
-    };
-    router->blackbgImage = cover("BlackBackground", "");
     // A video plays in place over the camera's picture, under the covers.
-    Object* surface = ui::Fill(routerObject, "VideoSurface");
-    surface->Deactivate();
-    router->rawImage = surface->Add<engine::RawImage>();
-    router->Blackout = cover("Blackout", "");
-    router->audioInfo = cover("AudioInfo", "Ative o som para a melhor experiência");
-    router->rotateInfo = cover("RotateInfo", "Gire o celular para a horizontal");
-    router->fakeLoading = cover("Loading", "Carregando...");
+    VideoOrScene* router = AddMediaRouter(canvas);
+    router->AR = true;
     BuildMenuMedia(*router, nullptr);
     manager->VideoOrScene = router;
 

@@ -1,6 +1,7 @@
 #include "app/MenuMedia.h"
 
 #include <memory>
+#include <string>
 
 #include "app/UiKit.h"
 #include "engine/Runtime.h"
@@ -60,6 +61,27 @@ ProgressBar* AddProgressPanel(Object* parent, VideoOrScene& router) {
 }
 
 }  // namespace
+
+VideoOrScene* AddMediaRouter(Object* canvas) {
+    Object* routerObject = ui::Fill(canvas, "MediaRouter");
+    auto* router = routerObject->Add<VideoOrScene>();
+    auto cover = [&](const std::string& name, const std::string& text) {
+        Object* o = ui::Fill(routerObject, name);
+        o->Deactivate();
+        ui::Picture(o, ui::kBlack)->catchesTouches = true;
+        if (!text.empty()) ui::Label(o, "Text", text, 44, ui::kGold);
+        return o;
+    };
+    router->blackbgImage = cover("BlackBackground", "");
+    Object* surface = ui::Fill(routerObject, "VideoSurface");
+    surface->Deactivate();
+    router->rawImage = surface->Add<engine::RawImage>();
+    router->Blackout = cover("Blackout", "");
+    router->audioInfo = cover("AudioInfo", "Ative o som para a melhor experiência");
+    router->rotateInfo = cover("RotateInfo", "Gire o celular para a horizontal");
+    router->fakeLoading = cover("Loading", "Carregando...");
+    return router;
+}
 
 void BuildMenuMedia(VideoOrScene& router, Object* mediaButton) {
     engine::Runtime& rt = engine::Runtime::Current();

@@ -316,24 +316,8 @@ void BuildMenuScene(engine::Scene& scene) {
     ui::Label(fakePopUp, "Text", "Conteúdo em breve", 42, ui::kGold);
     popUp->FakePopUp = fakePopUp;
 
-    Object* routerObject = ui::Fill(canvas, "MediaRouter");
-    auto* router = routerObject->Add<VideoOrScene>();
-    auto cover = [&](const std::string& name, const std::string& text) {
-        Object* o = ui::Fill(routerObject, name);
-        o->Deactivate();
-        ui::Picture(o, ui::kBlack)->catchesTouches = true;
-        if (!text.empty()) ui::Label(o, "Text", text, 44, ui::kGold);
-        return o;
-    };
-    router->blackbgImage = cover("BlackBackground", "");
-    // The in-place video lies over its black background, under the covers.
-    Object* surface = ui::Fill(routerObject, "VideoSurface");
-    surface->Deactivate();
-    router->rawImage = surface->Add<engine::RawImage>();
-    router->Blackout = cover("Blackout", "");
-    router->audioInfo = cover("AudioInfo", "Ative o som para a melhor experiência");
-    router->rotateInfo = cover("RotateInfo", "Gire o celular para a horizontal");
-    router->fakeLoading = cover("Loading", "Carregando...");
+    VideoOrScene* router = AddMediaRouter(canvas);
+    Object* routerObject = &router->GetObject();
     Object* site = ui::Node(routerObject, "PopUpInfoSite", {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 220});
     site->Deactivate();
     ui::Picture(site, ui::kNight);
