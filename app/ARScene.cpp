@@ -30,7 +30,6 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/UiInput.h"
-#include "engine/ui/UiScaler.h"
 #include "engine/ui/VideoPlayer.h"
 #include "media/VideoOrScene.h"
 #include "shell/MenuBasic.h"
@@ -122,12 +121,7 @@ void BuildARScene(engine::Scene& scene) {
     sun->Add<engine::DirectionalLight>();
     scene.CreateRoot("Input")->Add<engine::UiInput>();
 
-    Object* canvas = scene.CreateRoot("Canvas");
-    canvas->Add<engine::Canvas>();
-    canvas->Add<engine::UiRect>();
-    auto* scaler = canvas->Add<engine::UiScaler>();
-    scaler->mode = engine::UiScaleMode::ScaleWithScreen;
-    scaler->referenceResolution = {1080, 1920};
+    Object* canvas = ui::ScreenCanvas(scene, {1080, 1920});
     auto* manager = canvas->Add<MenuManagment>();
     manager->AR = true;
     manager->openLink = scene.CreateRoot("Links")->Add<OpenLink>();

@@ -21,7 +21,6 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiInput.h"
-#include "engine/ui/UiScaler.h"
 #include "engine/ui/VerticalLayout.h"
 #include "engine/ui/VideoPlayer.h"
 #include "leads/Footer.h"
@@ -168,12 +167,7 @@ void BuildMenuScene(engine::Scene& scene) {
     scene.CreateRoot("MobileBack")->Add<MobileBack>();
 
     // --- canvas and header ---
-    Object* canvas = scene.CreateRoot("Canvas");
-    canvas->Add<engine::Canvas>();
-    canvas->Add<engine::UiRect>();
-    auto* scaler = canvas->Add<engine::UiScaler>();
-    scaler->mode = engine::UiScaleMode::ScaleWithScreen;
-    scaler->referenceResolution = {1080, 1920};
+    Object* canvas = ui::ScreenCanvas(scene, {1080, 1920});
     canvas->Add<engine::ShareSheet>();
     auto* manager = canvas->Add<MenuManagment>();
 

@@ -23,7 +23,6 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/UiInput.h"
-#include "engine/ui/UiScaler.h"
 #include "motion/FadeinImage.h"
 #include "shell/MenuBasic.h"
 
@@ -77,12 +76,7 @@ Stage AddStage(engine::Scene& scene, Vec3 eyeAt, float fieldOfView, uint32_t sky
     st.sun->localRotation = Quat::FromEuler({50, -30, 0});
     st.sun->Add<engine::DirectionalLight>();
 
-    st.canvas = scene.CreateRoot("Canvas");
-    st.canvas->Add<engine::Canvas>();
-    st.canvas->Add<engine::UiRect>();
-    auto* scaler = st.canvas->Add<engine::UiScaler>();
-    scaler->mode = engine::UiScaleMode::ScaleWithScreen;
-    scaler->referenceResolution = {1920, 1080};  // these scenes are shown in landscape
+    st.canvas = ui::ScreenCanvas(scene, {1920, 1080});  // these scenes are shown in landscape
 
     Object* exitObject = scene.CreateRoot("SceneExit");
     auto* exit = exitObject->Add<MenuBasic>();

@@ -8,11 +8,14 @@
 
 #include "engine/Object.h"
 #include "engine/Resources.h"
+#include "engine/Scene.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Color.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRect.h"
+#include "engine/ui/UiScaler.h"
 
 namespace ui {
 
@@ -61,5 +64,17 @@ inline engine::Text* Label(Object* parent, std::string name, std::string text, f
 }
 
 inline engine::Button* Tappable(Object* o) { return o->Add<engine::Button>(); }
+
+// A screen canvas "Canvas" scaled from its reference screen: {1080, 1920} in portrait,
+// {1920, 1080} for the scenes shown in landscape.
+inline Object* ScreenCanvas(engine::Scene& scene, Vec2 reference) {
+    Object* canvas = scene.CreateRoot("Canvas");
+    canvas->Add<engine::Canvas>();
+    canvas->Add<engine::UiRect>();
+    auto* scaler = canvas->Add<engine::UiScaler>();
+    scaler->mode = engine::UiScaleMode::ScaleWithScreen;
+    scaler->referenceResolution = reference;
+    return canvas;
+}
 
 }  // namespace ui

@@ -8,7 +8,6 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/UiInput.h"
-#include "engine/ui/UiScaler.h"
 #include "engine/video/DecodingVideoPlayer.h"
 #include "media/VideoLoader.h"
 #include "shell/MenuBasic.h"
@@ -21,12 +20,7 @@ using engine::Object;
 // A landscape canvas, with touches.
 Object* LandscapeCanvas(engine::Scene& scene) {
     scene.CreateRoot("Input")->Add<engine::UiInput>();
-    Object* canvas = scene.CreateRoot("Canvas");
-    canvas->Add<engine::Canvas>();
-    canvas->Add<engine::UiRect>();
-    auto* scaler = canvas->Add<engine::UiScaler>();
-    scaler->mode = engine::UiScaleMode::ScaleWithScreen;
-    scaler->referenceResolution = {1920, 1080};
+    Object* canvas = ui::ScreenCanvas(scene, {1920, 1080});
     return canvas;
 }
 
