@@ -1,12 +1,17 @@
 #pragma once
 // const auto& folder = bench::ScratchFolder("velunor-newsbench");   // removed at exit
 // bench::MenuApp app(true);   // the "Menu" scene loaded and settled on the fixed clock
+// bench::InChild(work, seconds, peakMiB);                            // work's peak memory alone
 //
-// What several benchmark programs need: a scratch folder of the process, and the app's menu
-// on a runtime of its own.
+// What several benchmark programs need: a scratch folder of the process, the app's menu on a
+// runtime of its own, and work measured in a child process.
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -57,5 +62,23 @@ struct MenuApp {
         std::filesystem::remove_all(folder, ec);
     }
 };
+
+// Runs `work` in a forked child whose peak memory starts from its size at the fork; gives
+// the seconds taken and the child's peak resident size in MiB.
+template <class Work>
+bool InChild(Work work, double& seconds, double& peakMiB) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak to the present size
+        _exit(work() ? 0 : 1);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    peakMiB = usage.ru_maxrss / 1024.0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 }  // namespace bench

@@ -6,8 +6,6 @@
 // notices' waits taken out. The clips are made on demand by tools/make-clip in a scratch
 // folder removed at exit.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -50,24 +48,6 @@ fs::path Clip1080(int seconds) {
     return made[seconds] = file;
 }
 
-// Runs `work` in a forked child whose peak memory starts from its size at the fork; gives
-// the seconds taken and the child's peak resident size in MiB.
-template <class Work>
-bool InChild(Work work, double& seconds, double& peakMiB) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::ofstream("/proc/self/clear_refs") << "5";
-        _exit(work() ? 0 : 1);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    peakMiB = usage.ru_maxrss / 1024.0;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 constexpr int kDecodeSeconds = 10;  // 300 pictures
 
 void BM_Decode1080p_Runtime(benchmark::State& state) {
@@ -101,7 +81,7 @@ void BM_Decode1080p_FfmpegCommand(benchmark::State& state) {
                    clip.c_str(), "-an", "-pix_fmt", "rgba", "-f", "null", "-", static_cast<char*>(nullptr));
             return false;
         };
-        if (!InChild(run, seconds, peak)) return state.SkipWithError("ffmpeg failed");
+        if (!bench::InChild(run, seconds, peak)) return state.SkipWithError("ffmpeg failed");
         state.SetIterationTime(seconds);
         total += seconds;
     }
@@ -134,7 +114,7 @@ void BM_PlayPeakMemory_1080p(benchmark::State& state) {
     double peak = 0;
     for (auto _ : state) {
         double seconds = 0;
-        if (!InChild([&] { return PlayThrough(clip); }, seconds, peak)) return state.SkipWithError("playing failed");
+        if (!bench::InChild([&] { return PlayThrough(clip); }, seconds, peak)) return state.SkipWithError("playing failed");
         state.SetIterationTime(seconds);
     }
     state.counters["peak_MiB"] = peak;

@@ -7,12 +7,11 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <httplib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -20,6 +19,7 @@
 #include <png.h>
 
 #include "bench/BenchSupport.h"
+#include "bench/StandIn.h"
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/Workers.h"
@@ -53,36 +53,12 @@ void EnsureVideo() {
     std::vector<uint64_t> block(1 << 17);
     for (size_t written = 0; written < kVideoBytes; written += block.size() * 8) {
         for (auto& v : block) v = random();
+        if (written == 0) std::memcpy(block.data(), "\0\0\0\x18" "ftypisom", 12);  // read as a video, not a page
         out.write(reinterpret_cast<const char*>(block.data()), block.size() * 8);
     }
 }
 
-net::Config ServerConfig() {
-    net::Config config = net::Config::BuildDefaults();
-    config.contentOrigin = Server().BaseUrl();
-    config.instagramApiOrigin = Server().BaseUrl();
-    config.instagramUserId = ContentServerProcess::InstagramUserId();
-    config.instagramAccessToken = Server().InstagramToken();
-    return config;
-}
-
-// Runs `work` in a forked child whose peak memory starts from its size at the fork; gives
-// the seconds taken and the child's peak resident size in MiB.
-template <class Work>
-bool InChild(Work work, double& seconds, double& peakMiB) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak to the present size
-        _exit(work() ? 0 : 1);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    peakMiB = usage.ru_maxrss / 1024.0;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+net::Config ServerConfig() { return bench::StandInConfig(Server()); }
 
 bool DownloadThroughWebAPI() {
     net::Config::SetCurrent(ServerConfig());
@@ -108,7 +84,7 @@ void BM_Download_WebAPI(benchmark::State& state) {
     double peak = 0;
     for (auto _ : state) {
         double seconds = 0;
-        if (!InChild(DownloadThroughWebAPI, seconds, peak)) return state.SkipWithError("download failed");
+        if (!bench::InChild(DownloadThroughWebAPI, seconds, peak)) return state.SkipWithError("download failed");
         state.SetIterationTime(seconds);
     }
     state.SetBytesProcessed(int64_t(state.iterations() * kVideoBytes));
@@ -128,7 +104,7 @@ void BM_Download_CurlCommand(benchmark::State& state) {
             execlp("curl", "curl", "-s", "-f", "-o", target.c_str(), url.c_str(), static_cast<char*>(nullptr));
             return false;
         };
-        if (!InChild(run, seconds, peak)) return state.SkipWithError("curl failed");
+        if (!bench::InChild(run, seconds, peak)) return state.SkipWithError("curl failed");
         state.SetIterationTime(seconds);
     }
     state.SetBytesProcessed(int64_t(state.iterations() * kVideoBytes));

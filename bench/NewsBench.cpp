@@ -20,6 +20,7 @@
 #include <boost/json.hpp>
 
 #include "bench/BenchSupport.h"
+#include "bench/StandIn.h"
 #include "app/MenuScene.h"
 #include "engine/ImageDecoder.h"
 #include "engine/ImageEncoder.h"
@@ -174,14 +175,7 @@ ContentServerProcess& Server() {
     return server;
 }
 
-net::Config ServerConfig() {
-    net::Config config = net::Config::BuildDefaults();
-    config.contentOrigin = Server().BaseUrl();
-    config.instagramApiOrigin = Server().BaseUrl();
-    config.instagramUserId = ContentServerProcess::InstagramUserId();
-    config.instagramAccessToken = Server().InstagramToken();
-    return config;
-}
+net::Config ServerConfig() { return bench::StandInConfig(Server()); }
 
 // The app on a fresh data folder, its "Menu" scene loaded and started.
 struct App {
