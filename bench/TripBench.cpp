@@ -88,10 +88,10 @@ void OpenTripViewWithEightPictures(benchmark::State& state) {
 }
 BENCHMARK(OpenTripViewWithEightPictures)->Unit(benchmark::kMicrosecond);
 
-// The menu scene's own frame with the globe turning and nothing opening: what the first
-// frame after opening costs on top of it.
-void MenuFrame(benchmark::State& state) {
-    App app(true);
+// Argument 1: the menu scene's own frame with the globe turning and nothing opening, what
+// the first frame after opening costs on top of; 0: the runtime's empty frame.
+void IdleFrame(benchmark::State& state) {
+    App app(state.range(0) == 1);
     long allocations = 0;
     for (auto _ : state) {
         const long at = g_allocations.load(std::memory_order_relaxed);
@@ -100,18 +100,6 @@ void MenuFrame(benchmark::State& state) {
     }
     state.counters["allocations"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(MenuFrame)->Unit(benchmark::kMicrosecond);
-
-void EmptyFrame(benchmark::State& state) {
-    App app(false);
-    long allocations = 0;
-    for (auto _ : state) {
-        const long at = g_allocations.load(std::memory_order_relaxed);
-        app.runtime->Frame();
-        allocations += g_allocations.load(std::memory_order_relaxed) - at;
-    }
-    state.counters["allocations"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
-}
-BENCHMARK(EmptyFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(IdleFrame)->ArgName("menu")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

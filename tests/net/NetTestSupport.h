@@ -1,6 +1,7 @@
 #pragma once
 // class MyTest : public NetTest {};   // a runtime plus the stand-in, with the config aimed at it
 // RunUntil([&] { return done; });
+// RunUntilQuiet();   // until no request and no worker job is left
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -10,8 +11,10 @@
 #include <string>
 #include <thread>
 
+#include "engine/Workers.h"
 #include "net/Config.h"
 #include "net/Credentials.h"
+#include "net/WebRequest.h"
 #include "tests/support/ContentServerProcess.h"
 #include "tests/support/TestRuntime.h"
 
@@ -47,6 +50,17 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done();
+    }
+
+    // Runs frames until no request is running and no worker job is pending, five frames in a
+    // row, so every picture asked for has come and been handed over.
+    bool RunUntilQuiet() {
+        int quiet = 0;
+        return RunUntil([&] {
+            const bool idle = net::Network::Get().RunningCount() == 0 && engine::Workers::Get().PendingCount() == 0;
+            quiet = idle ? quiet + 1 : 0;
+            return quiet >= 5;
+        });
     }
 
     // How many requests the stand-in has logged whose line begins with `request` ("GET /media/"),

@@ -7,7 +7,6 @@
 #include "engine/Object.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
-#include "engine/Workers.h"
 #include "engine/ui/RawImage.h"
 #include "net/BlogRecords.h"
 #include "net/InstagramRecords.h"
@@ -21,11 +20,6 @@ using net::WebAPI;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 constexpr int kPlaceholderWidth = 800, kPlaceholderHeight = 450;
 // The demo's first post and its picture, and a photo post sent as PNG.
@@ -78,18 +72,9 @@ protected:
     WebAPI::ImageAction Record(std::shared_ptr<Shown> shown) {
         return [shown](RawImage&, const engine::Texture& t) { ++shown->calls, shown->width = t.width, shown->height = t.height; };
     }
-    // Runs frames until no request and no worker job is left, and a few more.
-    void Settle() {
-        int quiet = 0;
-        RunUntil([&] {
-            const bool idle = net::Network::Get().RunningCount() == 0 && engine::Workers::Get().PendingCount() == 0;
-            quiet = idle ? quiet + 1 : 0;
-            return quiet >= 5;
-        });
-    }
     // Settles, and tells whether the action ran.
     bool Settle(const std::shared_ptr<Shown>& shown) {
-        Settle();
+        RunUntilQuiet();
         return shown->calls > 0;
     }
     fs::path Images() const { return folder->path() / "images"; }

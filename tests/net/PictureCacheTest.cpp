@@ -15,11 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 bool HasTemporaryFiles(const fs::path& folder) {
     for (const auto& entry : fs::directory_iterator(folder))
         if (entry.path().filename().string().find(".part-") != std::string::npos) return true;
@@ -46,11 +41,11 @@ TEST(PictureCacheTest, AWriteCutShortLeavesTheOldFileWhole) {
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1) << "the cut write is reported";
-    EXPECT_EQ(ReadFile(file), "the old picture");
+    EXPECT_EQ(velunor_test::ReadFile(file), "the old picture");
     EXPECT_FALSE(HasTemporaryFiles(folder.path()));
 
     ASSERT_TRUE(net::ReplaceFile(file, "the new picture"));
-    EXPECT_EQ(ReadFile(file), "the new picture");
+    EXPECT_EQ(velunor_test::ReadFile(file), "the new picture");
     EXPECT_FALSE(HasTemporaryFiles(folder.path()));
 }
 

@@ -19,7 +19,6 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiScaler.h"
 #include "engine/ui/VerticalLayout.h"
-#include "engine/Workers.h"
 #include "net/WebAPI.h"
 #include "news/INewsButton.h"
 #include "news/INewsController.h"
@@ -141,15 +140,6 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return !list->refreshing; }));
         runtime->Frame();
     }
-    // Runs frames until every picture asked for has come: no request running, no worker job.
-    void Settle() {
-        int quiet = 0;
-        RunUntil([&] {
-            const bool idle = net::Network::Get().RunningCount() == 0 && engine::Workers::Get().PendingCount() == 0;
-            quiet = idle ? quiet + 1 : 0;
-            return quiet >= 5;
-        });
-    }
     Object* Content() { return list->newsListContent.Get(); }
     size_t Listed() {
         size_t n = 0;
@@ -193,7 +183,7 @@ protected:
     }
     // Moves the list to the end of its content, once its pictures are in, and past it.
     void PushPastTheBottom() {
-        Settle();
+        RunUntilQuiet();
         scroll->SetVerticalNormalizedPosition(0);
         Push(120);
     }
@@ -418,7 +408,7 @@ TEST_F(NewsListTest, APictureFitsItsViewAndFrameAndAFailedOneKeepsTheLayout) {
     EXPECT_NEAR(size.x / size.y, 0.8f, 0.01f) << "laid out again at once";
 
     // A photo whose picture fails: the placeholder, and the template's proportions.
-    Settle();
+    RunUntilQuiet();
     AddFault(R"({"route":"/media/photos/","status":404})");
     engine::Settings::Current().Erase("instagram_data");
     for (const auto& entry : std::filesystem::directory_iterator(folder->path() / "images")) std::filesystem::remove(entry);

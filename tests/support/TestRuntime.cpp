@@ -3,9 +3,16 @@
 #include "engine/Workers.h"
 
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace velunor_test {
+
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 TempFolder::TempFolder() {
     static std::atomic<int> counter{0};

@@ -17,6 +17,9 @@
 
 namespace velunor_test {
 
+// The whole file's bytes; empty when it cannot be read.
+std::string ReadFile(const std::filesystem::path& file);
+
 // A folder under the system's temporary folder, removed with its contents.
 class TempFolder {
 public:
