@@ -262,6 +262,7 @@ TEST_F(NewsPicturesTest, TwoViewsOfOnePictureBothFetchAndLeaveOneWholeFile) {
     api->GetInstagramMediaWithPlaceholder(photo, view, Record(first));
     api->GetInstagramMediaWithPlaceholder(photo, MakeView(), Record(second));
     ASSERT_TRUE(RunUntil([&] { return first->calls > 0 && second->calls > 0; }));
+    RunUntilQuiet();  // a picture is shown before its JPEG is written
     EXPECT_EQ(first->calls, 1);
     EXPECT_EQ(second->calls, 1);
     EXPECT_TRUE(engine::DecodeImage(ReadFile(Images() / (kPngPhoto + ".jpg"))));
