@@ -109,5 +109,9 @@ private:
     void StateAfterNews(bool secondOptionsCounts);
     void ShareText(const std::shared_ptr<Trip>& trip);
     static bool IsActive(const engine::Handle<MenuBase>& panel);
+    // Shown and still sliding in: its slide has not ended, so a toggle would only restart it.
+    bool IsComingIn(const engine::Handle<MenuBase>& panel) const;
+    // The panel that the state stands for; none for the globe alone and secondary states.
+    engine::Handle<MenuBase> PanelOf(MenuTypes state) const;
     MenuBase* Menu(size_t index) const;
 };
