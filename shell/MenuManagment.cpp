@@ -76,6 +76,10 @@ engine::Handle<MenuBase> MenuManagment::PanelOf(MenuTypes state) const {
     }
 }
 
+bool MenuManagment::IsOpeningOverOptions() const {
+    return IsComingIn(favoitesMenu) || IsComingIn(PanelOf(MenuTypes::TripView));
+}
+
 MenuBase* MenuManagment::Menu(size_t index) const { return index < menus.size() ? menus[index].Get() : nullptr; }
 
 void MenuManagment::SetMenuIcon(int sprite) {

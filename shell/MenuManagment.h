@@ -95,6 +95,9 @@ public:
     void OpenMonth();
     void ToggleCurrentMenu();
     void OnMenuChange(bool enter);
+    // The favourites or a trip still slide in over the options menus, whose entries are then
+    // still uncovered: a second panel opened from them would stay up once back has closed the rest.
+    bool IsOpeningOverOptions() const;
 
     // The welcome alert's text, with its two zero-width spaces.
     static const char* const kWelcomeAlert;

@@ -215,4 +215,34 @@ TEST_F(MenuTouchTest, APressWhileAPanelSlidesInLeavesNoPanelThatBackCannotClose)
     }
 }
 
+// Two entries of the options menu tapped in quick succession: the second is still uncovered
+// while the first one's panel slides in over it. The back key then leads to the globe.
+TEST_F(MenuTouchTest, ASecondEntryTappedWhileTheFirstOnesPanelSlidesInLeavesNothingStuck) {
+    const char* const favourites = "OptionsMenu/Buttons/Favorites";
+    const char* const options2019 = "OptionsMenu/Buttons/OptionsMenu2019";
+    const char* const trip = "OptionsMenu/Scroll/List/Viagens/Santorini";
+    const std::pair<const char*, const char*> taps[] = {
+        {favourites, options2019}, {favourites, trip}, {trip, favourites}, {trip, options2019}};
+    const char* const panels[] = {"OptionsMenu", "OptionsMenu2019", "Favorites", "TripView", "Footer"};
+    for (const auto& [first, second] : taps) {
+        SCOPED_TRACE(std::string(first) + ", then " + second);
+        Restart();
+        LoadMenu();
+        SettleStartUp();
+        ASSERT_EQ(Tap("Header/MenuButton"), "");
+        Settle();
+        ASSERT_EQ(Tap("OptionsMenu/Scroll/List/Viagens/Header"), "");
+        ASSERT_EQ(Tap(first), "");
+        runtime->RunFrames(4);
+        ASSERT_EQ(Tap(second), "") << "the second entry is still uncovered";
+        Settle();
+        for (int i = 0; i < 5 && manager->currentMenu != MenuTypes::Main; ++i) {
+            Back();
+            Settle();
+        }
+        EXPECT_EQ(manager->currentMenu, MenuTypes::Main);
+        for (const char* panel : panels) EXPECT_FALSE(Shown(panel)) << panel << " is left over the globe";
+    }
+}
+
 }  // namespace
