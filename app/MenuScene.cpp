@@ -361,10 +361,10 @@ void BuildMenuScene(engine::Scene& scene) {
     closeErrorButton->onClick.Add([m] { if (m) m->CloseErrorConection(); });
     monthTap->onClick.Add([m] { if (m) m->OpenMonth(); });
     for (const auto& row : {optionsButtons, options2019Buttons}) {
-        row[0]->onClick.Add([m] { if (m) m->OpenFavoritesMenu(); });
+        row[0]->onClick.Add([m] { if (m && !m->IsOpeningOverOptions()) m->OpenFavoritesMenu(); });
         row.back()->onClick.Add([m] { if (m) m->OpenSubscribe(); });
     }
-    optionsButtons[1]->onClick.Add([m] { if (m) m->OpenMainMenu2019(); });
+    optionsButtons[1]->onClick.Add([m] { if (m && !m->IsOpeningOverOptions()) m->OpenMainMenu2019(); });
     WireTrips(scene, *manager, *tripManager);
 
     AddMenuLeads(*manager);

@@ -208,7 +208,10 @@ void AddTripOptions(DropMenu& group, const std::vector<std::shared_ptr<Trip>>& t
         entry->name = ui::Label(row, "Destination", "", 38);
         entry->useFooter = true;
         entry->SetOption(trip);
-        ui::Tappable(row)->onClick.Add([h = Handle<OptionBehaviour>(entry)] { if (h) h->OpenTripMenu(); });
+        ui::Tappable(row)->onClick.Add([h = Handle<OptionBehaviour>(entry)] {
+            const MenuManagment* menus = MenuManagment::instance.Get();
+            if (h && !(menus && menus->IsOpeningOverOptions())) h->OpenTripMenu();
+        });
         group.buttons.emplace_back(row);
     }
 }

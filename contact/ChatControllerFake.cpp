@@ -37,6 +37,7 @@ void ChatControllerFake::OpenChat() { Initialize(); }
 void ChatControllerFake::Initialize() { SetChildrenActive(GetObject(), true); }
 
 void ChatControllerFake::CloseChat() {
+    ++closings_;
     CleanChat();
     SetChildrenActive(GetObject(), false);
 }
@@ -65,15 +66,18 @@ engine::Routine ChatControllerFake::SendRequest() {
                                              {{"name", TextOf(nameInput)},
                                               {"email", TextOf(emailInput)},
                                               {"msg", TextOf(msgInput)}});
+    const uint32_t sentAt = closings_;
     co_await engine::WaitFor(request);
+    // Its notice would wait in the closed form and cover the next one when it opens.
+    const bool closed = closings_ != sentAt;
     if (!request->Succeeded()) {
         engine::Log::Info("Erro: " + request->Error());
-        SetShown(panelFailed, true);
+        if (!closed) SetShown(panelFailed, true);
     } else if (request->Body() == "enviado") {
         engine::Log::Info("Envio com sucesso!!");
-        SetShown(panelConfirm, true);
+        if (!closed) SetShown(panelConfirm, true);
     } else {
         engine::Log::Info("Erro: " + request->Error());
-        SetShown(panelFailed, true);
+        if (!closed) SetShown(panelFailed, true);
     }
 }

@@ -5,6 +5,7 @@
 // content server's contact endpoint as a form. The component sits on the panel's object,
 // which stays active; opening and closing shows and hides that object's children. Field
 // errors are shown only by the three marks, and the answer by one of two panels.
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -40,4 +41,7 @@ public:
     static bool IsEmail(std::optional<std::string_view> email);
     // Posts the form; the request goes when the routine ends, also when it is stopped.
     engine::Routine SendRequest();
+
+private:
+    uint32_t closings_ = 0;  // an answer that comes after a close belongs to the closed form
 };

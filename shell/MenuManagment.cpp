@@ -56,6 +56,30 @@ bool MenuManagment::IsActive(const engine::Handle<MenuBase>& panel) {
     return p != nullptr && p->GetObject().IsActiveSelf();
 }
 
+bool MenuManagment::IsComingIn(const engine::Handle<MenuBase>& panel) const {
+    const MenuBase* p = panel.Get();
+    if (p == nullptr || !p->GetObject().IsActiveSelf()) return false;
+    const TweenAnimation* t = p->tween.Get();
+    return t != nullptr && !t->isOpen && GetRuntime().GetTweens().IsTweening(p->GetObject());
+}
+
+engine::Handle<MenuBase> MenuManagment::PanelOf(MenuTypes state) const {
+    auto menu = [&](size_t i) { return i < menus.size() ? menus[i] : engine::Handle<MenuBase>(); };
+    switch (state) {
+        case MenuTypes::OptionsMenu: return menu(1);
+        case MenuTypes::TripView: return menu(2);
+        case MenuTypes::OptionsMenu2019: return menu(3);
+        case MenuTypes::Favorites: return favoitesMenu;
+        case MenuTypes::News: return newsMenu;
+        case MenuTypes::Month: return monthMenu;
+        default: return {};
+    }
+}
+
+bool MenuManagment::IsOpeningOverOptions() const {
+    return IsComingIn(favoitesMenu) || IsComingIn(PanelOf(MenuTypes::TripView));
+}
+
 MenuBase* MenuManagment::Menu(size_t index) const { return index < menus.size() ? menus[index].Get() : nullptr; }
 
 void MenuManagment::SetMenuIcon(int sprite) {
@@ -172,6 +196,8 @@ void MenuManagment::StateAfterNews(bool secondOptionsCounts) {
 }
 
 void MenuManagment::OpenNewsMenu() {
+    // A second tap while the panel still comes in would leave it up with the state closed.
+    if (activeNews && IsComingIn(newsMenu)) return;
     Toggle(newsMenu);
     if (engine::Image* bell = bellImage.Get()) bell->sprite = bellSprites[0];
     engine::Settings::Current().WriteInt(SettingsKeys::kFirstAlert, 1);
@@ -252,6 +278,9 @@ void MenuManagment::OpenMonth() {
 }
 
 void MenuManagment::ToggleCurrentMenu() {
+    // A press while the current panel still slides in would slide it in again under a state
+    // that no longer names it, leaving it up with no way back; the press is dropped.
+    if (IsComingIn(PanelOf(currentMenu))) return;
     if (engine::Button* button = menuButton.Get()) button->interactable = false;
     auto secondOptionsOrFirst = [&] {
         return menus.size() > 3 && IsActive(menus[3]) ? MenuTypes::OptionsMenu2019 : MenuTypes::OptionsMenu;

@@ -95,6 +95,9 @@ public:
     void OpenMonth();
     void ToggleCurrentMenu();
     void OnMenuChange(bool enter);
+    // The favourites or a trip still slide in over the options menus, whose entries are then
+    // still uncovered: a second panel opened from them would stay up once back has closed the rest.
+    bool IsOpeningOverOptions() const;
 
     // The welcome alert's text, with its two zero-width spaces.
     static const char* const kWelcomeAlert;
@@ -109,5 +112,9 @@ private:
     void StateAfterNews(bool secondOptionsCounts);
     void ShareText(const std::shared_ptr<Trip>& trip);
     static bool IsActive(const engine::Handle<MenuBase>& panel);
+    // Shown and still sliding in: its slide has not ended, so a toggle would only restart it.
+    bool IsComingIn(const engine::Handle<MenuBase>& panel) const;
+    // The panel that the state stands for; none for the globe alone and secondary states.
+    engine::Handle<MenuBase> PanelOf(MenuTypes state) const;
     MenuBase* Menu(size_t index) const;
 };

@@ -116,6 +116,36 @@ TEST_F(ChatControllerTest, OnlyTheExactAnswerEnviadoIsASuccess) {
     }
 }
 
+// The form closed while its message is on the way: the answer that comes afterwards is the
+// closed form's, and the form opens clean again, without a notice over the empty fields.
+TEST_F(ChatControllerTest, AnAnswerThatComesAfterTheFormClosedIsNotShownWhenItOpensAgain) {
+    LoadMenu();
+    const struct {
+        const char* fault;
+        const char* logged;
+    } cases[] = {
+        {R"({"route":"/apiv2/","delay_ms":600})", "Envio com sucesso!!"},
+        {R"({"route":"/apiv2/","delay_ms":600,"status":500})", "Erro: HTTP/1.1 500"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        httplib::Client(server->BaseUrl()).Delete("/__faults");
+        AddFault(c.fault);
+        log->Clear();
+        OpenContact();
+        Fill("Ana", "ana@exemplo.com.br", "Olá");
+        Tap("Canvas/Contact/Form/Send");
+        Tap("Canvas/Contact/Form/Close");
+        AwaitNetwork();
+        ASSERT_TRUE(log->Contains(c.logged)) << "the answer came";
+        OpenContact();
+        EXPECT_TRUE(Shown("Canvas/Contact/Form/Send"));
+        EXPECT_FALSE(Shown("Canvas/Contact/Form/Confirm"));
+        EXPECT_FALSE(Shown("Canvas/Contact/Form/Failed"));
+        Tap("Canvas/Contact/Form/Close");
+    }
+}
+
 TEST_F(ChatControllerTest, TheRequestGoesWhenTheRoutineIsStoppedWhileItWaits) {
     LoadMenu();
     OpenContact();

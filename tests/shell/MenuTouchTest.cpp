@@ -173,4 +173,76 @@ TEST_F(MenuTouchTest, AlertRowsHoldTheirTextsWithoutOverlapping) {
     EXPECT_NE(welcome->description->text.find("Bem-vindo"), std::string::npos);
 }
 
+// A person who presses back, or the header's arrow, or the bell again, while a panel is still
+// sliding in: afterwards the back key still leads to the globe with nothing left over it.
+TEST_F(MenuTouchTest, APressWhileAPanelSlidesInLeavesNoPanelThatBackCannotClose) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> open;  // taps, with a settle between them; the last starts the slide
+        const char* press;              // null: the back key
+    };
+    const Case cases[] = {
+        {"back over a trip from the globe", {"Globe/Pins/Santorini"}, nullptr},
+        {"the arrow over a trip from the globe", {"Globe/Pins/Santorini"}, "Header/MenuButton"},
+        {"back over the news", {"Header/Bell"}, nullptr},
+        {"the bell twice", {"Header/Bell"}, "Header/Bell"},
+        {"back over the favourites", {"Header/MenuButton", "OptionsMenu/Buttons/Favorites"}, nullptr},
+        {"back over the second options menu", {"Header/MenuButton", "OptionsMenu/Buttons/OptionsMenu2019"}, nullptr},
+        {"back over the best months", {"Globe/Pins/Santorini", "Footer/Months"}, nullptr},
+        {"back over the options menu", {"Header/MenuButton"}, nullptr},
+    };
+    const char* const panels[] = {"OptionsMenu", "OptionsMenu2019", "Favorites", "TripView", "Month", "News", "Footer"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        LoadMenu();
+        SettleStartUp();
+        for (size_t i = 0; i < c.open.size(); ++i) {
+            if (i > 0) Settle();
+            ASSERT_EQ(Tap(c.open[i]), "");
+        }
+        runtime->RunFrames(8);  // the panel is a few frames into its slide
+        if (c.press != nullptr) Tap(c.press);
+        else Back();
+        Settle();
+        for (int i = 0; i < 4 && manager->currentMenu != MenuTypes::Main; ++i) {
+            Back();
+            Settle();
+        }
+        EXPECT_EQ(manager->currentMenu, MenuTypes::Main);
+        for (const char* panel : panels) EXPECT_FALSE(Shown(panel)) << panel << " is left over the globe";
+        EXPECT_EQ(Icon(), "icons/menu.png");
+    }
+}
+
+// Two entries of the options menu tapped in quick succession: the second is still uncovered
+// while the first one's panel slides in over it. The back key then leads to the globe.
+TEST_F(MenuTouchTest, ASecondEntryTappedWhileTheFirstOnesPanelSlidesInLeavesNothingStuck) {
+    const char* const favourites = "OptionsMenu/Buttons/Favorites";
+    const char* const options2019 = "OptionsMenu/Buttons/OptionsMenu2019";
+    const char* const trip = "OptionsMenu/Scroll/List/Viagens/Santorini";
+    const std::pair<const char*, const char*> taps[] = {
+        {favourites, options2019}, {favourites, trip}, {trip, favourites}, {trip, options2019}};
+    const char* const panels[] = {"OptionsMenu", "OptionsMenu2019", "Favorites", "TripView", "Footer"};
+    for (const auto& [first, second] : taps) {
+        SCOPED_TRACE(std::string(first) + ", then " + second);
+        Restart();
+        LoadMenu();
+        SettleStartUp();
+        ASSERT_EQ(Tap("Header/MenuButton"), "");
+        Settle();
+        ASSERT_EQ(Tap("OptionsMenu/Scroll/List/Viagens/Header"), "");
+        ASSERT_EQ(Tap(first), "");
+        runtime->RunFrames(4);
+        ASSERT_EQ(Tap(second), "") << "the second entry is still uncovered";
+        Settle();
+        for (int i = 0; i < 5 && manager->currentMenu != MenuTypes::Main; ++i) {
+            Back();
+            Settle();
+        }
+        EXPECT_EQ(manager->currentMenu, MenuTypes::Main);
+        for (const char* panel : panels) EXPECT_FALSE(Shown(panel)) << panel << " is left over the globe";
+    }
+}
+
 }  // namespace
