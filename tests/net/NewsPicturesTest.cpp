@@ -264,6 +264,8 @@ TEST_F(NewsPicturesTest, TwoViewsOfOnePictureBothFetchAndLeaveOneWholeFile) {
     ASSERT_TRUE(RunUntil([&] { return first->calls > 0 && second->calls > 0; }));
     EXPECT_EQ(first->calls, 1);
     EXPECT_EQ(second->calls, 1);
+    // Shown once decoded; the files are written after that.
+    RunUntilQuiet();
     EXPECT_TRUE(engine::DecodeImage(ReadFile(Images() / (kPngPhoto + ".jpg"))));
     EXPECT_FALSE(HasTemporaryFiles());
 }
