@@ -36,6 +36,13 @@ std::unique_ptr<UsageEvents> UsageEvents::Open(const std::filesystem::path& file
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     // O_APPEND makes every line land at the end even if another process appends as well.
     if (!ec) events->fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (events->fd_ >= 0) {
+        const int reader = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        const off_t end = reader >= 0 ? ::lseek(reader, 0, SEEK_END) : 0;
+        char last = '\n';
+        if (end > 0 && ::pread(reader, &last, 1, end - 1) == 1) events->midLine_ = last != '\n';
+        if (reader >= 0) ::close(reader);
+    }
     if (events->fd_ < 0) {
         const std::string reason = ec ? ec.message() : std::strerror(errno);
         Log::Warning("Usage events: cannot open " + file.string() + " (" + reason +
@@ -70,7 +77,8 @@ void UsageEvents::Send(std::string_view name) {
 
 void UsageEvents::Append(const UsageEvent& event) {
     if (fd_ < 0) return;
-    std::string line = boost::json::serialize(boost::json::object{{"event", event.name}, {"time", event.time}});
+    std::string line = midLine_ ? "\n" : "";
+    line += boost::json::serialize(boost::json::object{{"event", event.name}, {"time", event.time}});
     line += '\n';
     // One write per line is the flush: nothing waits in a buffer if the process dies.
     size_t done = 0;
@@ -78,12 +86,14 @@ void UsageEvents::Append(const UsageEvent& event) {
         const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
+            if (done > 0) midLine_ = true;
             Log::Warning("Usage events: cannot append to " + file_.string() + " (" + std::strerror(errno) +
                          "); the event is kept in memory only");
             return;
         }
         done += static_cast<size_t>(n);
     }
+    midLine_ = false;
 }
 
 std::string UsageEvents::FormatTime(std::chrono::system_clock::time_point time) {

@@ -61,6 +61,9 @@ private:
     WallClock clock_;
     std::filesystem::path file_;
     int fd_ = -1;
+    // The file ends inside a line (a write cut short, here or in an earlier run), so the next
+    // line begins on a fresh one rather than being glued to the broken piece.
+    bool midLine_ = false;
 };
 
 }  // namespace engine
