@@ -56,6 +56,8 @@ public:
 private:
     UsageEvents() = default;
     void Append(const UsageEvent& event);
+    // Opens file_ for appending, creating its folder; false, with the reason, when it cannot.
+    bool OpenFile(std::string& reason);
 
     std::vector<UsageEvent> recorded_;
     WallClock clock_;

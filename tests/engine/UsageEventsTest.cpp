@@ -176,5 +176,16 @@ TEST_F(UsageEventsTest, ALineCutShortNeverSwallowsTheNextEvent) {
               std::make_pair(std::vector<std::string>{"Open_NewsMenu", "Open_Favorites", "Trip_Paris"}, 2));
 }
 
+// The events after the data folder was removed go to a new file there, not to the removed one.
+TEST_F(UsageEventsTest, AFileRemovedWhileTheAppRunsIsMadeAgain) {
+    auto events = Open();
+    events->Send("Open_NewsMenu");
+    fs::remove_all(file_.parent_path());
+    events->Send("Open_AR");
+    events->Send("Open_Favorites");
+    EXPECT_EQ(ReadableEvents(), std::make_pair(std::vector<std::string>{"Open_AR", "Open_Favorites"}, 0));
+    EXPECT_EQ(log_->Count(LogLevel::Warning), 1u) << "said once";
+}
+
 }  // namespace
 }  // namespace engine
