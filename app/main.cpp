@@ -9,6 +9,7 @@
 // --ar-source video or camera, else in the first camera; a script without --ar-source
 // tracks with the scripted tracker, for its `track` lines.
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -180,6 +181,9 @@ int RunApp(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file that reaches the size limit (`ulimit -f`) fails its write with EFBIG, which the
+    // settings, the picture cache and downloads handle as a full disk, instead of ending the app.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Frames go on after a failure; what start-up or shut-down throws ends the app with a message.
     try {
         return RunApp(argc, argv);

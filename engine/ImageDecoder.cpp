@@ -31,9 +31,12 @@ Result<Texture> DecodeJpeg(std::string_view bytes) {
         out = Failure(size.Error());
     } else {
         std::vector<uint8_t> rgba(size_t(w) * h * 4);
-        if (tjDecompress2(tj, data, bytes.size(), rgba.data(), w, 0, h, TJPF_RGBA, 0) != 0 &&
-            tjGetErrorCode(tj) == TJERR_FATAL) {
-            out = Failure(std::string("the JPEG picture is damaged: ") + tjGetErrorStr2(tj));
+        // Warnings pass, but not the one for data that ends early: a picture cut short
+        // decodes with its missing rows grey, and would be shown and kept that way.
+        const bool decoded = tjDecompress2(tj, data, bytes.size(), rgba.data(), w, 0, h, TJPF_RGBA, 0) == 0;
+        const std::string why = decoded ? std::string() : tjGetErrorStr2(tj);
+        if (!decoded && (tjGetErrorCode(tj) == TJERR_FATAL || why.find("Premature end of JPEG file") != std::string::npos)) {
+            out = Failure("the JPEG picture is damaged: " + why);
         } else {
             out = Texture::FromRgba(w, h, std::move(rgba));
         }

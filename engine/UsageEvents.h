@@ -56,11 +56,16 @@ public:
 private:
     UsageEvents() = default;
     void Append(const UsageEvent& event);
+    // Opens file_ for appending, creating its folder; false, with the reason, when it cannot.
+    bool OpenFile(std::string& reason);
 
     std::vector<UsageEvent> recorded_;
     WallClock clock_;
     std::filesystem::path file_;
     int fd_ = -1;
+    // The file ends inside a line (a write cut short, here or in an earlier run), so the next
+    // line begins on a fresh one rather than being glued to the broken piece.
+    bool midLine_ = false;
 };
 
 }  // namespace engine

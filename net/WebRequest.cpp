@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <csignal>
 #include <system_error>
 #include <unistd.h>
 
@@ -39,6 +40,26 @@ std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
     return text;
+}
+
+// A run killed during a download leaves its temporary file behind, unseen; the next download
+// of the same target removes those of processes that are gone (another live copy of the
+// app may still be writing its own).
+void RemoveStaleTemporaries(const std::filesystem::path& target) {
+    const std::string prefix = "." + target.filename().string() + ".download-";
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(target.parent_path(), ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        if (pid <= 0 || pid == getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        std::error_code ignored;
+        std::filesystem::remove(it->path(), ignored);
+    }
 }
 
 }  // namespace
@@ -122,6 +143,7 @@ std::shared_ptr<WebRequest> WebRequest::Download(const std::string& url, const P
     // Beside the target, so the final rename stays on one file system.
     request->temporary_ = target.parent_path() /
                           ("." + target.filename().string() + ".download-" + std::to_string(getpid()));
+    RemoveStaleTemporaries(target);
     request->file_ = std::fopen(request->temporary_.c_str(), "wb");
     if (!request->file_) {
         request->error_ = "cannot write the temporary file " + request->temporary_.string() +

@@ -2,6 +2,8 @@
 // press the media button, let the download run, watch the video end, and get the menu back.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <string>
 
@@ -30,6 +32,21 @@ const char* const kOpenMaldivasAndPress =
     "frames 1\n"
     "dump Menu/Canvas/MediaRouter/DownloadProgress/Percent\n"
     "await Menu/Canvas/MediaRouter/DownloadProgress hidden 20\n";
+
+// Files may grow to `bytes` at most while it lives, as under `ulimit -f`; the app started
+// meanwhile inherits the limit.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        const rlimit limit{bytes, saved_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
 
 class MediaScriptTest : public ::testing::Test {
 protected:
@@ -82,4 +99,32 @@ TEST_F(MediaScriptTest, OnAndroidTheVideoPlaysInTheVideoSceneAndReturnsToTheMenu
                                server->BaseUrl(), "--platform android");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Player  [video playing"), std::string::npos) << run.output;
+}
+
+// A download that outgrows the file size limit fails like one on a full disk: the app goes on,
+// the panel says so, and nothing is left in the videos folder.
+TEST_F(MediaScriptTest, ADownloadPastTheFileSizeLimitFailsAndTheAppGoesOn) {
+    velunor_test::TempFolder folder;
+    const auto clipBytes = std::filesystem::file_size(server->DataDir() / "videos" / "maldivas_love.mp4");
+    Outcome run;
+    {
+        const FileSizeLimit limit(clipBytes / 2);
+        run = RunApp(folder,
+                     "wait 2\n"
+                     "tap Menu/Canvas/Header/MenuButton\n"
+                     "wait 1\n"
+                     "tap Menu/Canvas/OptionsMenu/Scroll/List/Viagens/Header\n"
+                     "tap Menu/Canvas/OptionsMenu/Scroll/List/Viagens/Maldivas\n"
+                     "wait 1\n"
+                     "tap Menu/Canvas/TripView/MediaButton\n"
+                     "await-network 10\n"
+                     "frames 2\n"
+                     "dump Menu/Canvas/MediaRouter/DownloadProgress/Percent\n",
+                     server->BaseUrl());
+    }
+    ASSERT_EQ(run.status, 0) << "the app was ended, not the download\n" << run.output;
+    EXPECT_NE(run.output.find("Percent\n  Text  [text=\"Download Error\"]"), std::string::npos) << run.output;
+    const auto videos = folder.path() / "data" / "videos";
+    EXPECT_TRUE(std::filesystem::is_directory(videos));
+    EXPECT_TRUE(std::filesystem::is_empty(videos)) << "no video and no temporary file is kept";
 }

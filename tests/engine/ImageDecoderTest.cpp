@@ -32,6 +32,14 @@ std::string Webp() {
     return out;
 }
 
+// A JPEG with detail in every row, so that its scan is long and a cut falls inside it.
+std::string NoisyJpeg() {
+    std::vector<uint8_t> rgba(128 * 128 * 4);
+    uint32_t seed = 1;
+    for (auto& byte : rgba) byte = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+    return *engine::EncodeJpeg(engine::Texture::FromRgba(128, 128, rgba), 75);
+}
+
 }  // namespace
 
 TEST(ImageDecoder, DecodesPngAndWebpAndRefusesTheRest) {
@@ -43,7 +51,8 @@ TEST(ImageDecoder, DecodesPngAndWebpAndRefusesTheRest) {
         EXPECT_EQ(*texture->pixels, kPixels);
     }
     for (const std::string& bad : {std::string("{\"data\":[]}"), std::string(), Png().substr(0, 30),
-                                   Webp().substr(0, 14), std::string("\xFF\xD8\xFF\xE0 broken", 11)}) {
+                                   Webp().substr(0, 14), std::string("\xFF\xD8\xFF\xE0 broken", 11),
+                                   NoisyJpeg().substr(0, NoisyJpeg().size() / 2)}) {
         auto texture = engine::DecodeImage(bad);
         EXPECT_FALSE(texture);
         EXPECT_FALSE(texture.Error().empty());

@@ -1,5 +1,8 @@
 #include "engine/UsageEvents.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -41,6 +44,19 @@ protected:
         std::ifstream in(file_);
         for (std::string line; std::getline(in, line);) lines.push_back(boost::json::parse(line).as_object());
         return lines;
+    }
+
+    // The event names of the lines that read as JSON, and how many lines do not.
+    std::pair<std::vector<std::string>, int> ReadableEvents() const {
+        std::pair<std::vector<std::string>, int> out;
+        std::ifstream in(file_);
+        for (std::string line; std::getline(in, line);) {
+            boost::system::error_code ec;
+            const auto value = boost::json::parse(line, ec);
+            if (!ec && value.is_object()) out.first.emplace_back(value.at("event").as_string());
+            else ++out.second;
+        }
+        return out;
     }
 
     fs::path folder_;
@@ -134,6 +150,41 @@ TEST(UsageEventsTimeTest, FormatsIsoUtcWithMilliseconds) {
         {system_clock::time_point{} - 500ms, "1969-12-31T23:59:59.500Z"},
     };
     for (const auto& c : cases) EXPECT_EQ(UsageEvents::FormatTime(c.time), c.text);
+}
+
+
+// A line cut short by a full disk, a file size limit or a crash stays a broken line of its
+// own; the events after it, in this run or the next, are whole lines.
+TEST_F(UsageEventsTest, ALineCutShortNeverSwallowsTheNextEvent) {
+    {
+        auto events = Open();
+        events->Send("Open_NewsMenu");
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const rlimit tight{static_cast<rlim_t>(fs::file_size(file_) + 10), saved.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &tight);
+        events->Send("Open_AR");  // ten bytes of it reach the file
+        setrlimit(RLIMIT_FSIZE, &saved);
+        events->Send("Open_Favorites");
+    }
+    EXPECT_EQ(ReadableEvents(), std::make_pair(std::vector<std::string>{"Open_NewsMenu", "Open_Favorites"}, 1));
+
+    std::ofstream(file_, std::ios::app) << R"({"event":"Trip_)";  // a run that ended mid-line
+    Open()->Send("Trip_Paris");
+    EXPECT_EQ(ReadableEvents(),
+              std::make_pair(std::vector<std::string>{"Open_NewsMenu", "Open_Favorites", "Trip_Paris"}, 2));
+}
+
+// The events after the data folder was removed go to a new file there, not to the removed one.
+TEST_F(UsageEventsTest, AFileRemovedWhileTheAppRunsIsMadeAgain) {
+    auto events = Open();
+    events->Send("Open_NewsMenu");
+    fs::remove_all(file_.parent_path());
+    events->Send("Open_AR");
+    events->Send("Open_Favorites");
+    EXPECT_EQ(ReadableEvents(), std::make_pair(std::vector<std::string>{"Open_AR", "Open_Favorites"}, 0));
+    EXPECT_EQ(log_->Count(LogLevel::Warning), 1u) << "said once";
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ constexpr int kPlaceholderWidth = 800, kPlaceholderHeight = 450;
 // The demo's first post and its picture, and a photo post sent as PNG.
 constexpr int kPostId = 2101, kMediaId = 2102;
 const std::string kPngPhoto = "3281947201938510083_4187302516";
+const std::string kJpegPhoto = "3281947201938512340_4187302516";
 
 class NewsPicturesTest : public NetTest {
 protected:
@@ -216,6 +217,21 @@ TEST_F(NewsPicturesTest, AFailedPhotoPictureShowsThePlaceholderAndWritesNothing)
     EXPECT_TRUE(fs::is_empty(Images()));
 }
 
+// An answer without a length that the connection cuts looks whole to the transfer; the JPEG
+// itself tells it was cut, and half a picture is neither shown nor kept to be shown again.
+TEST_F(NewsPicturesTest, AJpegCutShortWithoutALengthShowsThePlaceholderAndWritesNothing) {
+    const net::InstagramPostData photo = FetchPhoto(kJpegPhoto);
+    AddFault(R"({"route":"/media/photos/","cut_after":6000,"framing":"close"})");
+    auto shown = std::make_shared<Shown>();
+    api->GetInstagramMediaWithPlaceholder(photo, view, Record(shown));
+    ASSERT_TRUE(RunUntil([&] { return view->texture != nullptr; }));
+    EXPECT_EQ(view->texture->width, kPlaceholderWidth);
+    EXPECT_EQ(view->texture->height, kPlaceholderHeight);
+    RunUntilQuiet();
+    EXPECT_EQ(shown->calls, 0);
+    EXPECT_TRUE(fs::is_empty(Images()));
+}
+
 TEST_F(NewsPicturesTest, APhotoIdThatIsNoPlainFileNameShowsThePlaceholderAndAsksForNothing) {
     net::InstagramPostData photo = FetchPhoto(kPngPhoto);
     const int before = CountRequests("GET /media/photos/");
@@ -265,6 +281,8 @@ TEST_F(NewsPicturesTest, TwoViewsOfOnePictureBothFetchAndLeaveOneWholeFile) {
     RunUntilQuiet();  // a picture is shown before its JPEG is written
     EXPECT_EQ(first->calls, 1);
     EXPECT_EQ(second->calls, 1);
+    // Shown once decoded; the files are written after that.
+    RunUntilQuiet();
     EXPECT_TRUE(engine::DecodeImage(ReadFile(Images() / (kPngPhoto + ".jpg"))));
     EXPECT_FALSE(HasTemporaryFiles());
 }

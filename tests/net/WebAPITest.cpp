@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -295,6 +298,24 @@ TEST_F(WebAPITest, CutOrMissingDownloadKeepsTheEarlierFile) {
         EXPECT_EQ(ReadFile(Videos() / name), "earlier copy") << name;
         EXPECT_FALSE(HasTemporaryFiles(folder->path()));
     }
+}
+
+// A run killed during a download leaves its temporary file; the next download of that video
+// removes it, but never the one of another copy of the app that is still downloading.
+TEST_F(WebAPITest, TheTemporaryFileOfAKilledRunGoesWithTheNextDownload) {
+    PutVideo("left.mp4", FakeMp4(20000));
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    fs::create_directories(Videos());
+    const fs::path killed = Videos() / (".left.mp4.download-" + std::to_string(gone));
+    const fs::path running = Videos() / ".left.mp4.download-1";
+    for (const auto& file : {killed, running}) std::ofstream(file) << "part of a video";
+    const auto result = Download("left.mp4");
+    ASSERT_TRUE(result && result->success);
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_TRUE(fs::exists(running)) << "the process is alive";
 }
 
 TEST_F(WebAPITest, ErrorTextsKeepTheStatusAndTheServersMessage) {
