@@ -281,8 +281,6 @@ TEST_F(NewsPicturesTest, TwoViewsOfOnePictureBothFetchAndLeaveOneWholeFile) {
     RunUntilQuiet();  // a picture is shown before its JPEG is written
     EXPECT_EQ(first->calls, 1);
     EXPECT_EQ(second->calls, 1);
-    // Shown once decoded; the files are written after that.
-    RunUntilQuiet();
     EXPECT_TRUE(engine::DecodeImage(ReadFile(Images() / (kPngPhoto + ".jpg"))));
     EXPECT_FALSE(HasTemporaryFiles());
 }
