@@ -276,6 +276,9 @@ engine::Routine VideoOrScene::IEPlayVideo() {
 }
 
 engine::RoutineId VideoOrScene::RedirectToVideo(const std::string& videoPath) {
+    // Under way from here, as a packed clip is: during the notices the close control shows
+    // and the back key leaves the menu beneath alone.
+    playingVideo = true;
     const engine::RoutineId task = Launch(RedirectToVideoTask(videoPath));
     AddPlayPath(task);
     return task;

@@ -26,6 +26,9 @@ engine::Routine MenuBasic::IEChangeScene() {
     if (screen.RequestedOrientation() != engine::ScreenOrientation::Portrait)
         screen.SetOrientation(engine::ScreenOrientation::Portrait);
     if (engine::AudioSource* source = audioSource.Get()) source->Stop();
+    // The AR scene's own exit goes to the menu: a picture found there may have recorded "AR"
+    // as the way back for the 3D scene it was opening.
+    if (ARScene) lastScene.clear();
     if (lastScene == "AR") {
         GetRuntime().GetScenes().LoadInBackground("AR");
         lastScene.clear();

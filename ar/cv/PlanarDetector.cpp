@@ -1,5 +1,6 @@
 #include "ar/cv/PlanarDetector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -62,6 +63,19 @@ bool PlausibleCorners(const std::vector<cv::Point2f>& corners) {
     return std::fabs(cv::contourArea(corners)) > 400.0;
 }
 
+cv::Point2f Centre(const std::vector<cv::Point2f>& corners) {
+    cv::Point2f sum;
+    for (const cv::Point2f& c : corners) sum += c;
+    return sum / static_cast<float>(corners.size());
+}
+
+// Two printed pictures cannot lie at one place: the pictures share their border, so a few
+// matches on the border of the one in view can make a weak second one over it.
+bool Overlap(const Detection& a, const Detection& b) {
+    return cv::pointPolygonTest(a.corners, Centre(b.corners), false) >= 0 ||
+           cv::pointPolygonTest(b.corners, Centre(a.corners), false) >= 0;
+}
+
 }  // namespace
 
 PinholeCamera PinholeCamera::FromFieldOfView(int width, int height, double horizontalDegrees) {
@@ -120,7 +134,12 @@ std::vector<Detection> PlanarDetector::Detect(const cv::Mat& gray) {
         Detection d;
         if (Locate(ref, keys, descriptors, d)) found.push_back(std::move(d));
     }
-    return found;
+    // The best supported first; one that lies over a better one is dropped.
+    std::stable_sort(found.begin(), found.end(), [](const Detection& a, const Detection& b) { return a.inliers > b.inliers; });
+    std::vector<Detection> kept;
+    for (Detection& d : found)
+        if (std::none_of(kept.begin(), kept.end(), [&](const Detection& k) { return Overlap(k, d); })) kept.push_back(std::move(d));
+    return kept;
 }
 
 bool PlanarDetector::Locate(const Reference& ref, const std::vector<cv::KeyPoint>& frameKeys,
@@ -168,5 +187,6 @@ bool PlanarDetector::Locate(const Reference& ref, const std::vector<cv::KeyPoint
     out.target = ref.name;
     out.pose = PoseFromOpenCv(rvec, tvec);
     out.inliers = static_cast<int>(inFrom.size());
+    out.corners = projected;
     return IsFinite(out.pose);
 }

@@ -30,6 +30,7 @@ struct Detection {
     std::string target;
     TargetPose pose;
     int inliers = 0;
+    std::vector<cv::Point2f> corners;  // the picture's corners in the frame, clockwise from its top left
 };
 
 struct DetectorOptions {

@@ -161,6 +161,24 @@ TEST_F(ARScenesTest, Every3DSceneGoesBackToARWhenEnteredFromThereElseToTheMenu) 
     }
 }
 
+TEST_F(ARScenesTest, LeavingARWhileAFoundPictureStillShowsItsNoticesGoesToTheMenu) {
+    Run("wait 1\n");
+    for (const char* way : {"back", "tap AR/Canvas/Back"}) {
+        Run("tap Menu/Canvas/Globe/ARButton\n"
+            "wait 0.5\n");
+        ASSERT_EQ(Active(), "AR");
+        Run("track Bilbao found 0 0 0.5 0\n"
+            "wait 1\n");
+        ASSERT_TRUE(At("AR/Canvas/MediaRouter/AudioInfo")->IsActiveSelf());
+        Run(std::string(way) + "\nwait 1\n");
+        EXPECT_EQ(Active(), "Menu") << way << " leaves AR, rather than opening it again";
+        Run("wait 6\n");
+        EXPECT_EQ(Active(), "Menu") << way;
+        EXPECT_TRUE(MenuBasic::lastScene.empty()) << "no way back to AR is left for a later 3D scene";
+        EXPECT_EQ(runtime->GetScreen().ShownOrientation(), engine::ScreenOrientation::Portrait) << way;
+    }
+}
+
 TEST_F(ARScenesTest, ScriptLinesSayWhatIsWrong) {
     struct Case { const char* line; const char* says; };
     const Case cases[] = {

@@ -226,21 +226,30 @@ TEST_F(MediaRouterTest, APackedTripVideoPlaysInPlaceAndTheStopSequenceEndsInPort
 }
 
 TEST_F(MediaRouterTest, ClosingWhileThePathWaitsEndsItForGood) {
-    LoadMediaMenu();
-    OpenTrip("Santorini");
-    PressMedia();
-    runtime->RunFor(1);
-    ASSERT_TRUE(Shown("MediaRouter/CloseVideo")) << "the way out shows during the notices";
-    ASSERT_EQ(Tap("MediaRouter/CloseVideo"), "");
-    runtime->RunFor(8);
-    EXPECT_FALSE(Player().IsPlaying());
-    EXPECT_FALSE(Player().IsPrepared());
-    EXPECT_FALSE(Shown("MediaRouter/VideoSurface") || Shown(R().Blackout) || Shown(R().rotateInfo) ||
-                 Shown(R().audioInfo));
-    EXPECT_FALSE(R().playingVideo);
-    EXPECT_EQ(runtime->GetScreen().ShownOrientation(), ScreenOrientation::Portrait);
-    EXPECT_FALSE(Sent("Video_Santorini")) << "the player was never asked to prepare";
-    EXPECT_EQ(Tap("TripView/MediaButton"), "") << "the menu takes touches again";
+    // A packed clip, and a downloaded one played from the cache.
+    for (const std::string trip : {"Santorini", "Quioto"}) {
+        LoadMediaMenu();
+        const auto cached = net::WebAPI::VideosFolderIn(*runtime) / "quioto.mp4";
+        std::filesystem::create_directories(cached.parent_path());
+        std::ofstream(cached) << "a video";
+        OpenTrip(trip);
+        PressMedia();
+        runtime->RunFor(1);
+        ASSERT_TRUE(Shown("MediaRouter/CloseVideo")) << trip << ": the way out shows during the notices";
+        ASSERT_EQ(Tap("MediaRouter/CloseVideo"), "");
+        runtime->RunFor(8);
+        EXPECT_FALSE(Player().IsPlaying()) << trip;
+        EXPECT_FALSE(Player().IsPrepared()) << trip;
+        EXPECT_FALSE(Shown("MediaRouter/VideoSurface") || Shown(R().Blackout) || Shown(R().rotateInfo) ||
+                     Shown(R().audioInfo))
+            << trip;
+        EXPECT_FALSE(R().playingVideo) << trip;
+        EXPECT_EQ(runtime->GetScreen().ShownOrientation(), ScreenOrientation::Portrait) << trip;
+        EXPECT_FALSE(Sent("Video_" + trip)) << "the player was never asked to prepare";
+        EXPECT_FALSE(log->Contains("Trying to open video on path")) << trip;
+        EXPECT_EQ(Tap("TripView/MediaButton"), "") << "the menu takes touches again";
+        log->Clear();
+    }
 }
 
 TEST_F(MediaRouterTest, AVideoThatCannotBePlayedBringsTheMenuBack) {

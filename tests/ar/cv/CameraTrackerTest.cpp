@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <map>
 #include <fstream>
 #include <random>
 
@@ -163,6 +165,28 @@ TEST_F(CameraTrackerTest, FindsFollowsAndLosesPicturesInAVideoAtTheirPoses) {
             EXPECT_EQ(lost, lostHere) << name << " frame " << i;
         }
     }
+}
+
+TEST_F(CameraTrackerTest, APictureFilmedOnATableIsNeverTakenForAnother) {
+    // The pictures share their ladder border, and a few matches on it once made a weak
+    // second picture at the place of the one in view: Roteiro, in the video's 15th second,
+    // which is searched (every frame would take half a minute).
+    const std::string video = (folder->path() / "lisboa.avi").string();
+    const std::string paint = std::string(VELUNOR_AR_VIDEO) + " " + VELUNOR_AR_PICTURES + "/Lisboa.png '" + video + "' 16";
+    ASSERT_EQ(std::system(paint.c_str()), 0) << paint;
+    cv::VideoCapture capture(video, cv::CAP_FFMPEG);
+    ASSERT_TRUE(capture.isOpened());
+    PlanarDetector detector(*database, PinholeCamera::FromFieldOfView(1280, 720, 60));
+    std::map<std::string, int> seen;  // frames in which each picture was found
+    cv::Mat frame, gray;
+    for (int i = 0; i < 450 && capture.read(frame); ++i) {
+        if (i < 420) continue;
+        cv::cvtColor(frame, gray, cv::COLOR_BGR2GRAY);
+        for (const Detection& d : detector.Detect(gray)) ++seen[d.target];
+    }
+    EXPECT_EQ(seen["Lisboa"], 30) << "in each frame searched";
+    seen.erase("Lisboa");
+    for (const auto& [name, frames] : seen) ADD_FAILURE() << name << " found in " << frames << " frames of a video of Lisboa";
 }
 
 TEST_F(CameraTrackerTest, ASourceThatDoesNotOpenSaysWhy) {
