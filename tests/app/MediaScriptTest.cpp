@@ -21,14 +21,17 @@ Outcome RunApp(const velunor_test::TempFolder& folder, const std::string& script
     return velunor_test::RunAppScript(folder, script, "VELUNOR_CONTENT_ORIGIN=" + origin, options);
 }
 
-const char* const kOpenMaldivasAndPress =
+// Opens Maldivas from the options list and presses its media button.
+const std::string kPressMaldivasMedia =
     "wait 2\n"
     "tap Menu/Canvas/Header/MenuButton\n"
     "wait 1\n"
     "tap Menu/Canvas/OptionsMenu/Scroll/List/Viagens/Header\n"
     "tap Menu/Canvas/OptionsMenu/Scroll/List/Viagens/Maldivas\n"
     "wait 1\n"
-    "tap Menu/Canvas/TripView/MediaButton\n"
+    "tap Menu/Canvas/TripView/MediaButton\n";
+
+const std::string kOpenMaldivasAndPress = kPressMaldivasMedia +
     "frames 1\n"
     "dump Menu/Canvas/MediaRouter/DownloadProgress/Percent\n"
     "await Menu/Canvas/MediaRouter/DownloadProgress hidden 20\n";
@@ -68,7 +71,7 @@ protected:
 TEST_F(MediaScriptTest, ADownloadedTripVideoPlaysInPlaceToItsEndAndTheMenuComesBack) {
     velunor_test::TempFolder folder;
     const Outcome run = RunApp(folder,
-                               std::string(kOpenMaldivasAndPress) +
+                               kOpenMaldivasAndPress +
                                    "await Menu/Canvas/MediaRouter/VideoSurface shown 20\n"
                                    "wait 1\n"
                                    "dump Menu/Canvas/MediaRouter\n"
@@ -89,7 +92,7 @@ TEST_F(MediaScriptTest, ADownloadedTripVideoPlaysInPlaceToItsEndAndTheMenuComesB
 TEST_F(MediaScriptTest, OnAndroidTheVideoPlaysInTheVideoSceneAndReturnsToTheMenu) {
     velunor_test::TempFolder folder;
     const Outcome run = RunApp(folder,
-                               std::string(kOpenMaldivasAndPress) +
+                               kOpenMaldivasAndPress +
                                    "await VideoScene/Canvas/Blackout hidden 20\n"
                                    "dump VideoScene/Player\n"
                                    "await VideoScene/Canvas gone 20\n"
@@ -110,13 +113,7 @@ TEST_F(MediaScriptTest, ADownloadPastTheFileSizeLimitFailsAndTheAppGoesOn) {
     {
         const FileSizeLimit limit(clipBytes / 2);
         run = RunApp(folder,
-                     "wait 2\n"
-                     "tap Menu/Canvas/Header/MenuButton\n"
-                     "wait 1\n"
-                     "tap Menu/Canvas/OptionsMenu/Scroll/List/Viagens/Header\n"
-                     "tap Menu/Canvas/OptionsMenu/Scroll/List/Viagens/Maldivas\n"
-                     "wait 1\n"
-                     "tap Menu/Canvas/TripView/MediaButton\n"
+                     kPressMaldivasMedia +
                      "await-network 10\n"
                      "frames 2\n"
                      "dump Menu/Canvas/MediaRouter/DownloadProgress/Percent\n",
