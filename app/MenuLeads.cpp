@@ -64,14 +64,20 @@ void ReadTripIds(engine::Resources& resources, FavoriteManager& favorites) {
 // --- registration ---
 
 // A labelled text input; its object carries the background image and the field.
+// A long text stays inside the box with its end in view, as typing goes on there: one line
+// in a one-line field, the last lines in a field of many.
 engine::InputField* AddInput(Object* parent, const std::string& name, const std::string& caption, float top,
-                             float height) {
+                             float height, bool multiLine = false) {
     Object* label = ui::Node(parent, name + "Label", {0, 1}, {1, 1}, {0.5f, 1}, {0, -top}, {0, 56});
     ui::Label(label, "Text", caption, 34, ui::kGold);
     Object* o = ui::Node(parent, name, {0, 1}, {1, 1}, {0.5f, 1}, {0, -top - 60}, {0, height});
     ui::Picture(o, ui::kWhite);
     auto* field = o->Add<engine::InputField>();
-    field->textComponent = ui::Label(ui::Fill(o, "Margin", 24, 8, 24, 8), "Text", "", 40, ui::kNight);
+    engine::Text* shown = ui::Label(ui::Fill(o, "Margin", 24, 8, 24, 8), "Text", "", 40, ui::kNight);
+    shown->wrap = multiLine;
+    shown->keepEndInView = true;
+    if (multiLine) shown->alignment = engine::TextAlign::UpperLeft;
+    field->textComponent = shown;
     return field;
 }
 
@@ -168,8 +174,9 @@ void AddHeart(Footer& footer, FavoriteManager& favorites, TripMenu* tripMenu) {
 
 // A field of the contact form with the mark shown under it when it is rejected.
 engine::InputField* AddContactInput(Object* form, const std::string& name, const std::string& caption, float top,
-                                    float height, const std::string& markText, Handle<Object>& mark) {
-    engine::InputField* field = AddInput(form, name, caption, top, height);
+                                    float height, const std::string& markText, Handle<Object>& mark,
+                                    bool multiLine = false) {
+    engine::InputField* field = AddInput(form, name, caption, top, height, multiLine);
     Object* m = ui::Node(form, name + "Mark", {0, 1}, {1, 1}, {0.5f, 1}, {0, -top - 60 - height - 4}, {0, 44});
     m->Deactivate();
     ui::Label(m, "Text", markText, 30, kMark);
@@ -204,7 +211,8 @@ void AddContact(Object* canvas, MenuBase* options) {
     Object* fields = ui::Node(form, "Fields", {0, 1}, {1, 1}, {0.5f, 1}, {0, -140}, {-100, 1000});
     chat->nameInput = AddContactInput(fields, "NameInput", "Nome", 0, 110, "Informe seu nome.", chat->bgName);
     chat->emailInput = AddContactInput(fields, "EmailInput", "E-mail", 220, 110, "Informe um e-mail válido.", chat->bgEmail);
-    chat->msgInput = AddContactInput(fields, "MsgInput", "Mensagem", 440, 360, "Escreva sua mensagem.", chat->bgMsg);
+    chat->msgInput = AddContactInput(fields, "MsgInput", "Mensagem", 440, 360, "Escreva sua mensagem.", chat->bgMsg,
+                                     true);
     Object* send = ui::Node(form, "Send", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 60}, {420, 120});
     ui::Picture(send, ui::kGold);
     ui::Label(send, "Caption", "ENVIAR", 44, ui::kNight);

@@ -161,9 +161,18 @@ void UiDrawList::AddText(engine::Object& o, const engine::Text& text, float alph
     // Glyphs are drawn at the pixel size they take on the screen.
     const float pixelsPerUnit = std::fabs(place.scale.y) * text_.frameScale;
     if (pixelsPerUnit <= 0) return;
+    const std::optional<engine::UiBox> outer = clip_;
+    if (text.keepEndInView) {
+        const engine::UiBox box = rect->WorldRect();
+        clip_ = clip_ ? Intersect(*clip_, box) : box;
+    }
     for (const TextLine& line : block->lines) {
-        if (text.truncate && line.top + line.height > r.height + 0.5f) break;
-        const engine::Vec2 origin = TextLayout::LineOrigin(*block, line, text.alignment, {r.width, r.height});
+        if (text.truncate && !text.keepEndInView && line.top + line.height > r.height + 0.5f) break;
+        engine::Vec2 origin = TextLayout::LineOrigin(*block, line, text.alignment, {r.width, r.height});
+        if (text.keepEndInView) {
+            if (line.width > r.width) origin.x = r.width - line.width;
+            if (block->size.y > r.height) origin.y = r.height - block->size.y;
+        }
         for (size_t g = line.first; g < line.first + line.count; ++g) {
             const PlacedGlyph& glyph = block->glyphs[g];
             const int pixelSize = std::max(1, static_cast<int>(std::lround(glyph.size * pixelsPerUnit)));
@@ -187,6 +196,7 @@ void UiDrawList::AddText(engine::Object& o, const engine::Text& text, float alph
             AddQuad(q, nullptr);
         }
     }
+    clip_ = outer;
 }
 
 }  // namespace desktop

@@ -20,6 +20,9 @@ public:
     TextAlign alignment = TextAlign::MiddleCenter;
     bool wrap = true;        // lines break at the rectangle's width; else only at line breaks
     bool truncate = false;   // lines below the rectangle are left out; else they run past it
+    // A text field's text: what runs past the rectangle is cut at its edges, and the end, where
+    // typing goes on, stays in view (a long line shows its right end, many lines their last).
+    bool keepEndInView = false;
 
     // The styled runs (one plain run when rich text is off).
     std::vector<TextRun> Runs() const;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "desktop/FontSet.h"
 #include "desktop/GlyphAtlas.h"
 #include "desktop/TextLayout.h"
@@ -150,6 +152,56 @@ TEST_F(DrawListTest, TextAndSolidsShareTheGlyphAtlasAndATextureBreaksTheBatch) {
     for (size_t q = 1; q < 8; ++q) {
         EXPECT_GT(Corner(q).x, 240);
         EXPECT_LT(Corner(q, 2).x, 840);
+    }
+}
+
+// A text field's long text stays in its box with its end in view; other texts run past theirs.
+TEST_F(DrawListTest, AFieldsLongTextIsCutAtItsBoxWithItsEndInView) {
+    std::string error;
+    auto fonts = desktop::FontSet::Open(error);
+    ASSERT_NE(fonts, nullptr) << error;
+    desktop::TextLayout layout(*fonts);
+    desktop::GlyphAtlas atlas(*fonts);
+    auto* label = Box(canvasObject, "Field", {300, 60})->GetObject().Add<engine::Text>();   // x 390..690, y 930..990
+    label->fontSize = 40;
+    const struct { bool wrap; const char* text; } cases[] = {
+        {false, "maria.eduarda.albuquerque@exemplo.com.br"},
+        {true, "um dois três quatro cinco seis sete oito nove dez onze doze"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        label->text = c.text;
+        label->wrap = c.wrap;
+        for (bool keepEnd : {false, true}) {
+            label->keepEndInView = keepEnd;
+            const auto& l = Build({&layout, &atlas});
+            ASSERT_EQ(l.Batches().size(), 1u);
+            float left = 1e9f, right = -1e9f, bottom = 1e9f;
+            for (size_t q = 0; q < l.QuadCount(); ++q) {
+                left = std::min(left, Corner(q).x);
+                right = std::max(right, Corner(q, 2).x);
+                bottom = std::min(bottom, Corner(q).y);
+            }
+            const auto& clip = l.Batches()[0].clip;
+            if (!keepEnd) {
+                EXPECT_FALSE(clip.has_value());
+                EXPECT_TRUE(c.wrap ? bottom < 920 : left < 380 && right > 700) << "runs past its box";
+                continue;
+            }
+            ASSERT_TRUE(clip.has_value());
+            EXPECT_FLOAT_EQ(clip->x, 390);
+            EXPECT_FLOAT_EQ(clip->y, 930);
+            EXPECT_FLOAT_EQ(clip->width, 300);
+            EXPECT_FLOAT_EQ(clip->height, 60);
+            if (c.wrap) {
+                EXPECT_GE(bottom, 922) << "the last line ends at the box's bottom";
+                EXPECT_LE(right, 691);
+            } else {
+                EXPECT_LE(right, 691) << "the line's end at the box's right edge";
+                EXPECT_GT(right, 670);
+                EXPECT_LT(left, 380) << "its start is cut off";
+            }
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "app/Scenes.h"
@@ -128,6 +130,19 @@ protected:
         e.key.state = SDL_PRESSED;
         SDL_PushEvent(&e);
     }
+    // Typed text, as the window's text events bring it: a few bytes at a time, whole characters.
+    void Type(std::string_view text) {
+        while (!text.empty()) {
+            size_t n = std::min(text.size(), sizeof(SDL_TextInputEvent::text) - 1);
+            while (n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+            SDL_Event e{};
+            e.type = SDL_TEXTINPUT;
+            e.text.windowID = shell->WindowId();
+            std::snprintf(e.text.text, sizeof e.text.text, "%.*s", static_cast<int>(n), text.data());
+            SDL_PushEvent(&e);
+            text.remove_prefix(n);
+        }
+    }
     Vec2 Centre(const engine::UiBox& b) { return {b.x + b.width / 2, b.y + b.height / 2}; }
 
     std::unique_ptr<desktop::DesktopShell> shell;
@@ -228,6 +243,38 @@ TEST_F(WindowTest, AKnownTextIsWiderThanAnEmptyOneAndAStillFrameUploadsNothing) 
     runtime->Frame();
     EXPECT_GT(shell->Stats().textureUploads, 0) << "new glyphs reach the atlas";
     EXPECT_GT(Capture().InkColumns(middle), velunor + 40);
+}
+
+// A long name and e-mail typed into the newsletter's fields stay inside them, their ends in view.
+TEST_F(WindowTest, ALongTypedTextStaysInsideItsFieldWithItsEndInView) {
+    Click(Centre(RectOf("Canvas/Header/MenuButton")));
+    runtime->RunFor(1.2);
+    Click(Centre(RectOf("Canvas/OptionsMenu/Buttons/Newsletter")));
+    runtime->RunFor(1.2);
+    const std::string fields[] = {"Canvas/Newsletter/Inputs/NameInput", "Canvas/Newsletter/Inputs/EmailInput"};
+    const Frame before = Capture();
+    for (const std::string& path : fields) {
+        Click(Centre(RectOf(path)));
+        runtime->RunFrames(3);
+        ASSERT_TRUE(Find(path)->Find<engine::InputField>()->IsFocused()) << "the click reached " << path;
+        Type(path.ends_with("NameInput") ? "Maria Eduarda Albuquerque de Vasconcelos Cavalcanti"
+                                         : "maria.eduarda.albuquerque.vasconcelos@exemplo-de-dominio.com.br");
+        Key(SDLK_RETURN);
+        runtime->Frame();
+    }
+    const Frame after = Capture();
+    for (const std::string& path : fields) {
+        SCOPED_TRACE(path);
+        const engine::UiBox box = RectOf(path);
+        // Beside the field on its row, and in the gap below it: nothing changed.
+        const engine::UiBox around[] = {{0, box.y, box.x - 4, box.height},
+                                        {box.XMax() + 4, box.y, 1080 - box.XMax() - 4, box.height},
+                                        {box.x, box.y - 30, box.width, 26}};
+        for (const engine::UiBox& b : around)
+            EXPECT_EQ(after.CountSame(before, b, 8), static_cast<int>(b.width) * static_cast<int>(b.height));
+        // The text reaches the field's right margin: its end shows.
+        EXPECT_GT(after.CountOther({box.XMax() - 80, box.y + 10, 50, box.height - 20}, {255, 255, 255}, 60), 20);
+    }
 }
 
 TEST_F(WindowTest, AScreenshotIsAPngOfTheFrameAndTheWindowTurnsWithTheDisplay) {
@@ -356,20 +403,13 @@ TEST_F(ShellTest, TypingGoesIntoTheTappedFieldUntilEnter) {
     });
     std::vector<std::string> ended;
     field->onEndEdit.Add([&](const std::string& text) { ended.push_back(text); });
-    auto type = [&](const char* text) {
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        e.text.windowID = shell->WindowId();
-        std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
-        SDL_PushEvent(&e);
-    };
-    type("ignored");   // no field is being edited
+    Type("ignored");   // no field is being edited
     runtime->Frame();
     Click({540, 960});
     runtime->RunFrames(3);
     ASSERT_TRUE(field->IsFocused()) << "the tap reached the field";
-    type("ana");
-    type("ção");
+    Type("ana");
+    Type("ção");
     runtime->Frame();
     EXPECT_EQ(field->GetText(), "anação");
     Key(SDLK_BACKSPACE);
