@@ -32,6 +32,7 @@ using engine::Object;
 
 const ui::Color kErrorInput = ui::Color::FromRgba32(0xF4B6B0FF);
 const ui::Color kMark = ui::Color::FromRgba32(0xE8877CFF);
+const ui::Color kCaptionBand = ui::Color::FromRgba32(0x0B1A2ECC);   // night, a little see-through
 
 // --- authored trip ids ---
 
@@ -136,6 +137,9 @@ void FillFavorites(MenuBase& panel, FavoriteManager& favorites) {
         rect->pivot = {0.5f, 1};
         rect->sizeDelta = {0, 420};
         ui::Picture(&item, ui::kWhite);
+        Object* band = ui::Node(&item, "Caption", {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 90});
+        ui::Picture(band, kCaptionBand);
+        ui::Label(band, "Text", "", 40, ui::kGold);
         ui::Tappable(&item);
         item.Add<FavoriteOption>();
     };

@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/VerticalLayout.h"
 #include "leads/FavoriteManager.h"
 #include "shell/MenuManagment.h"
@@ -23,6 +24,8 @@ void FavoriteMenu::OnEnabled() {
             if (item == nullptr) continue;
             if (engine::Image* picture = item->FindInChildren<engine::Image>(true); picture && !trip->images.empty())
                 picture->sprite = trip->images[0];
+            // The pictures carry no text: a caption in the template names the trip.
+            if (engine::Text* caption = item->FindInChildren<engine::Text>(true)) caption->text = trip->Destination;
             if (engine::Button* button = item->FindInChildren<engine::Button>(true)) {
                 button->onClick.Add(Id(), [trip] {
                     if (MenuManagment* menus = MenuManagment::instance.Get()) menus->OpenTripMenuFromFavorites(trip);

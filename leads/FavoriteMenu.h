@@ -2,8 +2,9 @@
 // list->Add<FavoriteMenu>()->favoriteTemplate = [](Object& item) { /* a picture and a button */ };
 //
 // The favourites panel's list: each time it is enabled it builds one item per favourite
-// that an authored trip has, in the list's order, showing the trip's first picture and
-// opening the trip when tapped; when disabled it destroys the items again.
+// that an authored trip has, in the list's order, showing the trip's first picture (and its
+// destination in the item's text, when it has one) and opening the trip when tapped; when
+// disabled it destroys the items again.
 #include <functional>
 
 #include "engine/Component.h"
@@ -18,7 +19,7 @@ class FavoriteManager;
 class FavoriteMenu : public engine::Component {
 public:
     engine::Handle<FavoriteManager> manager;
-    // Builds one item, which carries a picture (an image) and a button.
+    // Builds one item, which carries a picture (an image), a button and perhaps a caption (a text).
     std::function<void(engine::Object&)> favoriteTemplate;
     engine::Handle<engine::ScrollView> scrollImagens;
 

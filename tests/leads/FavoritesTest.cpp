@@ -69,6 +69,9 @@ TEST_F(FavoritesTest, AnIdNoAuthoredTripHasIsKeptThroughWritesButNeverShown) {
     OpenFavorites();
     EXPECT_EQ(Items(), std::vector<std::string>{"Toscana"});
     EXPECT_EQ(At("Canvas/Favorites/Scroll/List/Toscana")->Find<engine::Image>()->sprite, TripNamed("Toscana")->images[0]);
+    engine::Object* caption = At("Canvas/Favorites/Scroll/List/Toscana/Caption/Text");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->Find<engine::Text>()->text, "Toscana") << "the picture has no text: the caption names the trip";
     Tap("Canvas/Favorites/Scroll/List/Toscana");
     Settle();
     EXPECT_EQ(manager->tripMenu->currentTrip, TripNamed("Toscana"));
