@@ -24,7 +24,7 @@ using engine::Object;
 using engine::Vec2;
 
 inline const Color kNight = Color::FromRgba32(0x0B1A2EFF);
-inline const Color kPanel = Color::FromRgba32(0x13263FF2);
+inline const Color kPanel = Color::FromRgba32(0x13263FFF);   // opaque: no text of the menu below shows through
 inline const Color kGold = Color::FromRgba32(0xC9A35BFF);
 inline const Color kWhite = Color::FromRgba32(0xFFFFFFFF);
 inline const Color kShade = Color::FromRgba32(0x000000A0);
