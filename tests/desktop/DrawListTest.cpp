@@ -39,7 +39,13 @@ protected:
         const auto& v = list.Vertices().at(quad * 4 + static_cast<size_t>(corner));
         return {v.x, v.y};
     }
+    bool OpenFonts() {
+        fonts = desktop::FontSet::Open(error);
+        return fonts != nullptr;
+    }
     desktop::UiDrawList list;
+    std::unique_ptr<desktop::FontSet> fonts;
+    std::string error;
 };
 
 TEST_F(DrawListTest, QuadsFollowSiblingOrderAndBatchWhileTheTextureStaysTheSame) {
@@ -128,9 +134,7 @@ TEST_F(DrawListTest, ElementsCarryTheirRotationScaleFillAndGroupOpacity) {
 }
 
 TEST_F(DrawListTest, TextAndSolidsShareTheGlyphAtlasAndATextureBreaksTheBatch) {
-    std::string error;
-    auto fonts = desktop::FontSet::Open(error);
-    ASSERT_NE(fonts, nullptr) << error;
+    ASSERT_TRUE(OpenFonts()) << error;
     desktop::TextLayout layout(*fonts);
     desktop::GlyphAtlas atlas(*fonts);
     Solid(canvasObject, "Back", {1080, 1920});
@@ -157,9 +161,7 @@ TEST_F(DrawListTest, TextAndSolidsShareTheGlyphAtlasAndATextureBreaksTheBatch) {
 
 // A text field's long text stays in its box with its end in view; other texts run past theirs.
 TEST_F(DrawListTest, AFieldsLongTextIsCutAtItsBoxWithItsEndInView) {
-    std::string error;
-    auto fonts = desktop::FontSet::Open(error);
-    ASSERT_NE(fonts, nullptr) << error;
+    ASSERT_TRUE(OpenFonts()) << error;
     desktop::TextLayout layout(*fonts);
     desktop::GlyphAtlas atlas(*fonts);
     auto* label = Box(canvasObject, "Field", {300, 60})->GetObject().Add<engine::Text>();   // x 390..690, y 930..990
