@@ -11,6 +11,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "net/Redact.h"
 
@@ -236,7 +237,27 @@ float WebRequest::Progress() const {
     return static_cast<float>(std::min<double>(1.0, double(received_) / double(announced_)));
 }
 
+bool WebRequest::SendAgain(int code) {
+    const bool nothingCame = code == CURLE_GOT_NOTHING || code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR;
+    if (!nothingCame || post_ || sentAgain_ || received_ > 0 || writeFailed_) return false;
+    sentAgain_ = true;
+    engine::Log::Warning("the server closed the connection without answering " + RedactSecrets(url_) +
+                         "; asking again on a new connection");
+    auto* multi = static_cast<CURLM*>(Network::Get().multi_);
+    CURL* easy = static_cast<CURL*>(easy_);
+    curl_multi_remove_handle(multi, easy);
+    errorBuffer_[0] = '\0';
+    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+    curl_multi_add_handle(multi, easy);
+    return true;
+}
+
 void WebRequest::Finish(int code) {
+    // A server may close a connection on which no request came within its idle limit (a
+    // frame longer than that lies between the connect and the send), and the request meets
+    // an empty answer. A GET that received nothing is sent once more, as browsers do; a
+    // form is never sent twice.
+    if (SendAgain(code)) return;
     CURL* easy = static_cast<CURL*>(easy_);
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status_);
     if (code != CURLE_OK) {

@@ -85,6 +85,7 @@ public:
 private:
     void Start(const std::string& url, const Pairs& headers);
     void Finish(int curlCode);  // called by the network step
+    bool SendAgain(int curlCode);
     void Detach();
     void DropTemporary();
 
@@ -108,6 +109,7 @@ private:
     std::FILE* file_ = nullptr;
     bool writeFailed_ = false;
     bool sawStatus_ = false;
+    bool sentAgain_ = false;
     std::string head_;
     BodyCheck check_;
 };

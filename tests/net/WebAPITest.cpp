@@ -127,6 +127,32 @@ TEST_F(WebAPITest, FormPostAndQueryKeepAValueWithAmpersandWhole) {
     EXPECT_EQ(leads[0].title.rendered, "Ana &amp; Bia");  // the server renders titles as HTML
 }
 
+// A frame longer than the server's wait for a request on a new connection (the stand-in's
+// is 1 s) lies between the connect and the send: the server has closed the connection and
+// answers nothing. A GET is asked again on a new connection; a form is not sent twice.
+TEST_F(WebAPITest, AnEmptyAnswerAfterALongFrameIsAskedAgainForAGetOnly) {
+    const std::string leads = server->BaseUrl() + "/wp-json/wp/v2/leeds";
+    const net::Pairs bearer{{"Authorization", "Bearer " + Token()}};
+    const struct { bool post; bool succeeds; } cases[] = {{false, true}, {true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.post ? "POST" : "GET");
+        const int posts = CountRequests("POST /wp-json/wp/v2/leeds");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));   // kept-alive connections are gone
+        auto request = c.post ? net::WebRequest::PostForm(leads, bearer, {{"title", "Ana"}, {"status", "publish"}})
+                              : net::WebRequest::Get(server->BaseUrl() + "/wp-json/wp/v2/posts", {});
+        runtime->Frame();   // connects
+        std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+        ASSERT_TRUE(RunUntil([&] { return request->IsDone(); }));
+        EXPECT_EQ(request->Succeeded(), c.succeeds) << request->Error();
+        EXPECT_EQ(log->Contains("asking again on a new connection"), !c.post);
+        if (c.post) {
+            EXPECT_EQ(request->Error(), "Empty reply from server");
+            EXPECT_EQ(CountRequests("POST /wp-json/wp/v2/leeds"), posts) << "no lead was made";
+        }
+        log->Clear();
+    }
+}
+
 TEST_F(WebAPITest, FailuresCallBackOnceWithTheErrorText) {
     auto missing = Get(server->BaseUrl() + "/wp-json/wp/v2/no-such-route/1");
     auto refused = Get("http://127.0.0.1:1/nothing");
