@@ -31,6 +31,25 @@ engine::RawImage* Surface(Object* parent, const std::string& name, const std::sh
     return surface;
 }
 
+// The phone's back key closes the video as its close control does: on Android every trip
+// video plays in this scene, and the back key is how a user leaves a full-screen video.
+class BackKeyClosesVideo : public engine::Component {
+public:
+    Handle<VideoLoader> loader;
+
+protected:
+    void OnFrame() override {
+        if (closing_ || !GetRuntime().GetInput().BackPressed()) return;
+        if (VideoLoader* l = loader.Get()) {
+            closing_ = true;
+            l->StopVideo();
+        }
+    }
+
+private:
+    bool closing_ = false;
+};
+
 }  // namespace
 
 void BuildVideoScene(engine::Scene& scene) {
@@ -57,6 +76,7 @@ void BuildVideoScene(engine::Scene& scene) {
     ui::Tappable(close)->onClick.Add([l = Handle<VideoLoader>(loader)] {
         if (l) l->StopVideo();
     });
+    loader->GetObject().Add<BackKeyClosesVideo>()->loader = loader;
 }
 
 void BuildUnderWaterScene(engine::Scene& scene) {

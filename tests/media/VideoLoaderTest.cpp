@@ -145,6 +145,24 @@ TEST_F(VideoLoaderTest, TheAppsVideoSceneDecodesThePackedMapFittedInsideAndRetur
     EXPECT_EQ(loaded, (std::vector<std::string>{"Menu"}));
 }
 
+TEST_F(VideoLoaderTest, TheBackKeyClosesTheAppsVideoSceneOnce) {
+    runtime->GetScenes().AddToBuildList("VideoScene", BuildVideoScene);
+    VideoLoader::videoClip = engine::VideoClip{.name = "mapa_hd"};
+    runtime->GetScenes().LoadNow("VideoScene");
+    runtime->Frame();
+    auto* player = runtime->GetScenes().Active()->FindPath("Player")->Find<engine::DecodingVideoPlayer>();
+    for (int i = 0; i < 30 && !player->IsPlaying(); ++i) runtime->Frame();
+    ASSERT_TRUE(player->IsPlaying()) << player->LastError();
+    runtime->GetInput().QueueBack();
+    runtime->Frame();
+    EXPECT_FALSE(player->IsPlaying()) << "stopped at the press";
+    runtime->GetInput().QueueBack();   // pressed again while the scene closes
+    runtime->Frame();
+    for (int i = 0; i < 60 && loaded.empty(); ++i) runtime->Frame();
+    runtime->RunFrames(10);
+    EXPECT_EQ(loaded, (std::vector<std::string>{"Menu"})) << "long before the clip ends, and once";
+}
+
 TEST_F(VideoLoaderTest, ADownloadedVideoScenePlaysTheStoredFile) {
     const auto file = folder->path() / "maldivas_love.mp4";
     std::ofstream(file) << "x";
