@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -127,28 +131,68 @@ TEST_F(WebAPITest, FormPostAndQueryKeepAValueWithAmpersandWhole) {
     EXPECT_EQ(leads[0].title.rendered, "Ana &amp; Bia");  // the server renders titles as HTML
 }
 
-// A frame longer than the server's wait for a request on a new connection (the stand-in's
-// is 1 s) lies between the connect and the send: the server has closed the connection and
-// answers nothing. A GET is asked again on a new connection; a form is not sent twice.
-TEST_F(WebAPITest, AnEmptyAnswerAfterALongFrameIsAskedAgainForAGetOnly) {
-    const std::string leads = server->BaseUrl() + "/wp-json/wp/v2/leeds";
-    const net::Pairs bearer{{"Authorization", "Bearer " + Token()}};
-    const struct { bool post; bool succeeds; } cases[] = {{false, true}, {true, false}};
+// A server that hangs up on its first connection without a word, as a server does that
+// gave up waiting for the request (a frame longer than its wait lay between the connect and
+// the send), and answers "ok" on every later one.
+class HangUpOnceServer {
+public:
+    HangUpOnceServer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(listener_, 8) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            for (int fd; (fd = ::accept(listener_, nullptr, nullptr)) >= 0; ::close(fd)) {
+                if (connections_++ == 0) continue;
+                std::string request;
+                char buffer[4096];
+                for (ssize_t n; request.find("\r\n\r\n") == std::string::npos && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+                    request.append(buffer, static_cast<size_t>(n));
+                const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+                [[maybe_unused]] const ssize_t sent = ::write(fd, answer.data(), answer.size());
+            }
+        });
+    }
+    ~HangUpOnceServer() {
+        ::shutdown(listener_, SHUT_RDWR);   // ends the accept
+        if (thread_.joinable()) thread_.join();
+        ::close(listener_);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    int Connections() const { return connections_; }
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<int> connections_{0};
+    std::thread thread_;
+};
+
+// A GET that gets no answer at all is asked once more on a new connection; a form is never
+// sent twice, since the server may have acted on it.
+TEST_F(WebAPITest, ARequestThatGetsNoAnswerIsAskedAgainWhenItIsAGet) {
+    const struct { bool post; } cases[] = {{false}, {true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.post ? "POST" : "GET");
-        const int posts = CountRequests("POST /wp-json/wp/v2/leeds");
-        std::this_thread::sleep_for(std::chrono::milliseconds(1200));   // kept-alive connections are gone
-        auto request = c.post ? net::WebRequest::PostForm(leads, bearer, {{"title", "Ana"}, {"status", "publish"}})
-                              : net::WebRequest::Get(server->BaseUrl() + "/wp-json/wp/v2/posts", {});
-        runtime->Frame();   // connects
-        std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+        HangUpOnceServer hangsUp;
+        ASSERT_FALSE(hangsUp.Url().ends_with(":0/"));
+        auto request = c.post ? net::WebRequest::PostForm(hangsUp.Url(), {}, {{"title", "Ana"}})
+                              : net::WebRequest::Get(hangsUp.Url(), {});
         ASSERT_TRUE(RunUntil([&] { return request->IsDone(); }));
-        EXPECT_EQ(request->Succeeded(), c.succeeds) << request->Error();
-        EXPECT_EQ(log->Contains("asking again on a new connection"), !c.post);
         if (c.post) {
-            EXPECT_EQ(request->Error(), "Empty reply from server");
-            EXPECT_EQ(CountRequests("POST /wp-json/wp/v2/leeds"), posts) << "no lead was made";
+            EXPECT_FALSE(request->Succeeded());
+            EXPECT_EQ(hangsUp.Connections(), 1);
+        } else {
+            EXPECT_TRUE(request->Succeeded()) << request->Error();
+            EXPECT_EQ(request->Body(), "ok");
+            EXPECT_EQ(hangsUp.Connections(), 2);
         }
+        EXPECT_EQ(log->Contains("asking again on a new connection"), !c.post);
         log->Clear();
     }
 }
