@@ -269,8 +269,6 @@ void BuildMenuScene(engine::Scene& scene) {
     auto* footer = footerObject->Add<Footer>();
     footer->type = MenuTypes::secondary;
     footer->tween = footerSlide;
-    // The favourite toggle's place, left of the best-months button; it comes with the favourites.
-    ui::Node(footerObject, "Favorite", {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {110, 0}, {120, 120});
     Object* monthButton = ui::Node(footerObject, "Months", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {360, 110});
     ui::Label(monthButton, "Caption", "MELHORES MESES", 34, ui::kGold);
     auto* monthTap = ui::Tappable(monthButton);
