@@ -8,6 +8,7 @@
 // on a later frame. Cancel stops the transfer at once; a cancelled request never reads as
 // done. Redirects are followed (at most 5, http and https only), certificates are checked,
 // a connection must be made within 15 s and a transfer that moves no byte for 30 s fails.
+// A GET that gets no answer at all is asked once more on a new connection; a form never is.
 // An error status keeps the server's own message in the error text ("HTTP/1.1 403 error:
 // Senha incorreta."), bounded and with secrets redacted, so the text is safe to log.
 #include <cstdint>
