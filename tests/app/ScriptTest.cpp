@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "tests/support/AppProcess.h"
@@ -42,6 +44,23 @@ TEST(ScriptTest, AScriptDrivesTheMenuAndReadsItsState) {
     EXPECT_NE(run.output.find("RemoveLogin (int) = 1"), std::string::npos);
     EXPECT_NE(run.output.find("PLATAFORMA_ANDROID_DEVICE_"), std::string::npos);
     EXPECT_NE(run.output.find("Open_LoginMenu"), std::string::npos);
+}
+
+// The tour that scripts/run plays on a machine without a display, against the stand-in as
+// scripts/run starts it: it plays to its end and shows the news with their pictures.
+TEST(ScriptTest, TheDemoTourPlaysToItsEndAndShowsTheNews) {
+    velunor_test::ContentServerProcess server;
+    ASSERT_TRUE(server.IsRunning()) << server.Error();
+    std::ifstream file(std::string(VELUNOR_SOURCE_DIR) + "/scripts/demo.script");
+    std::stringstream demo;
+    demo << file.rdbuf();
+    ASSERT_FALSE(demo.str().empty());
+    velunor_test::TempFolder folder;
+    const Outcome run = RunAppScript(folder, demo.str(), "VELUNOR_CONTENT_ORIGIN=" + server.BaseUrl() + " VELUNOR_INSTAGRAM_API_ORIGIN=" +
+                                                             server.BaseUrl() + " VELUNOR_INSTAGRAM_TOKEN=" + server.InstagramToken());
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* shown : {"Newsletter", "Santorini", "[month]", "Alerts", "NewsItem", "[picture=640x640]"})
+        EXPECT_NE(run.output.find(shown), std::string::npos) << shown << "\n" << run.output;
 }
 
 TEST(ScriptTest, BadLinesStopTheScriptWithTheirLineAndANonZeroExit) {
