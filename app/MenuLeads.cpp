@@ -64,9 +64,9 @@ void ReadTripIds(engine::Resources& resources, FavoriteManager& favorites) {
 
 // --- registration ---
 
-// A labelled text input; its object carries the background image and the field.
-// A long text stays inside the box with its end in view, as typing goes on there: one line
-// in a one-line field, the last lines in a field of many.
+// A labelled text input; its object carries the background image and the field. A long text
+// stays inside the box with its end in view, as typing goes on there: one line in a one-line
+// field, the last lines in a field of many.
 engine::InputField* AddInput(Object* parent, const std::string& name, const std::string& caption, float top,
                              float height, bool multiLine = false) {
     Object* label = ui::Node(parent, name + "Label", {0, 1}, {1, 1}, {0.5f, 1}, {0, -top}, {0, 56});
