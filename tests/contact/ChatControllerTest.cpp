@@ -18,6 +18,12 @@ public:
         Settle();
         Tap("Canvas/OptionsMenu/Contact");
     }
+    // The one fault the stand-in applies from now on, with a fresh log.
+    void OnlyFault(const char* fault) {
+        httplib::Client(server->BaseUrl()).Delete("/__faults");
+        AddFault(fault);
+        log->Clear();
+    }
     void Fill(const std::string& name, const std::string& email, const std::string& msg) {
         Type("Canvas/Contact/Form/Fields/NameInput", name);
         Type("Canvas/Contact/Form/Fields/EmailInput", email);
@@ -99,9 +105,7 @@ TEST_F(ChatControllerTest, OnlyTheExactAnswerEnviadoIsASuccess) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
-        httplib::Client(server->BaseUrl()).Delete("/__faults");
-        AddFault(c.fault);
-        log->Clear();
+        OnlyFault(c.fault);
         Fill("Ana", "ana@exemplo.com.br", "Olá");
         Tap("Canvas/Contact/Form/Send");
         AwaitNetwork();
@@ -129,9 +133,7 @@ TEST_F(ChatControllerTest, AnAnswerThatComesAfterTheFormClosedIsNotShownWhenItOp
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
-        httplib::Client(server->BaseUrl()).Delete("/__faults");
-        AddFault(c.fault);
-        log->Clear();
+        OnlyFault(c.fault);
         OpenContact();
         Fill("Ana", "ana@exemplo.com.br", "Olá");
         Tap("Canvas/Contact/Form/Send");
