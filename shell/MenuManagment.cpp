@@ -64,11 +64,10 @@ bool MenuManagment::IsComingIn(const engine::Handle<MenuBase>& panel) const {
 }
 
 engine::Handle<MenuBase> MenuManagment::PanelOf(MenuTypes state) const {
-    auto menu = [&](size_t i) { return i < menus.size() ? menus[i] : engine::Handle<MenuBase>(); };
     switch (state) {
-        case MenuTypes::OptionsMenu: return menu(1);
-        case MenuTypes::TripView: return menu(2);
-        case MenuTypes::OptionsMenu2019: return menu(3);
+        case MenuTypes::OptionsMenu: return Menu(1);
+        case MenuTypes::TripView: return Menu(2);
+        case MenuTypes::OptionsMenu2019: return Menu(3);
         case MenuTypes::Favorites: return favoitesMenu;
         case MenuTypes::News: return newsMenu;
         case MenuTypes::Month: return monthMenu;

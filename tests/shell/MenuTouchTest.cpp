@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 
 #include "engine/UsageEvents.h"
 #include "engine/ui/CanvasGroup.h"
@@ -26,6 +27,21 @@ public:
     }
     // Each slide takes 0.75 s.
     void Settle() { runtime->RunFor(1); }
+    // A fresh runtime with the Menu scene past its start-up.
+    void FreshMenu() {
+        Restart();
+        LoadMenu();
+        SettleStartUp();
+    }
+    // The back key, pressed at most `presses` times, leads to the globe with none of `panels` left.
+    void ExpectBackReachesTheGlobe(std::span<const char* const> panels, int presses) {
+        for (int i = 0; i < presses && manager->currentMenu != MenuTypes::Main; ++i) {
+            Back();
+            Settle();
+        }
+        EXPECT_EQ(manager->currentMenu, MenuTypes::Main);
+        for (const char* panel : panels) EXPECT_FALSE(Shown(panel)) << panel << " is left over the globe";
+    }
     bool Sent(const char* name) {
         const auto& events = engine::UsageEvents::Current().Recorded();
         return std::any_of(events.begin(), events.end(), [&](const auto& e) { return e.name == name; });
@@ -194,9 +210,7 @@ TEST_F(MenuTouchTest, APressWhileAPanelSlidesInLeavesNoPanelThatBackCannotClose)
     const char* const panels[] = {"OptionsMenu", "OptionsMenu2019", "Favorites", "TripView", "Month", "News", "Footer"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Restart();
-        LoadMenu();
-        SettleStartUp();
+        FreshMenu();
         for (size_t i = 0; i < c.open.size(); ++i) {
             if (i > 0) Settle();
             ASSERT_EQ(Tap(c.open[i]), "");
@@ -205,12 +219,7 @@ TEST_F(MenuTouchTest, APressWhileAPanelSlidesInLeavesNoPanelThatBackCannotClose)
         if (c.press != nullptr) Tap(c.press);
         else Back();
         Settle();
-        for (int i = 0; i < 4 && manager->currentMenu != MenuTypes::Main; ++i) {
-            Back();
-            Settle();
-        }
-        EXPECT_EQ(manager->currentMenu, MenuTypes::Main);
-        for (const char* panel : panels) EXPECT_FALSE(Shown(panel)) << panel << " is left over the globe";
+        ExpectBackReachesTheGlobe(panels, 4);
         EXPECT_EQ(Icon(), "icons/menu.png");
     }
 }
@@ -226,9 +235,7 @@ TEST_F(MenuTouchTest, ASecondEntryTappedWhileTheFirstOnesPanelSlidesInLeavesNoth
     const char* const panels[] = {"OptionsMenu", "OptionsMenu2019", "Favorites", "TripView", "Footer"};
     for (const auto& [first, second] : taps) {
         SCOPED_TRACE(std::string(first) + ", then " + second);
-        Restart();
-        LoadMenu();
-        SettleStartUp();
+        FreshMenu();
         ASSERT_EQ(Tap("Header/MenuButton"), "");
         Settle();
         ASSERT_EQ(Tap("OptionsMenu/Scroll/List/Viagens/Header"), "");
@@ -236,12 +243,7 @@ TEST_F(MenuTouchTest, ASecondEntryTappedWhileTheFirstOnesPanelSlidesInLeavesNoth
         runtime->RunFrames(4);
         ASSERT_EQ(Tap(second), "") << "the second entry is still uncovered";
         Settle();
-        for (int i = 0; i < 5 && manager->currentMenu != MenuTypes::Main; ++i) {
-            Back();
-            Settle();
-        }
-        EXPECT_EQ(manager->currentMenu, MenuTypes::Main);
-        for (const char* panel : panels) EXPECT_FALSE(Shown(panel)) << panel << " is left over the globe";
+        ExpectBackReachesTheGlobe(panels, 5);
     }
 }
 
